@@ -1,0 +1,50 @@
+#pragma once
+// MediaInfo: one audio file's description (path, tags, duration, size, decoded format), as
+// the play list and the media pool keep it, and the readers that fill it.
+#include "engine/WavFormat.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#pragma pack(push, 1)
+struct MediaInfo {
+    char path[1024];
+    char extension[4];  // the last three characters of the path, upper-cased
+    char title[256];
+    char artist[256];
+    char genre[256];
+    std::int64_t duration;  // 100 ns units
+    std::uint32_t fileSize;
+    WavFormat format;  // what decoding yields; for WAV files the file's own format
+};
+#pragma pack(pop)
+
+static_assert(sizeof(MediaInfo) == 1826);
+static_assert(offsetof(MediaInfo, title) == 1028);
+static_assert(offsetof(MediaInfo, duration) == 1796);
+static_assert(offsetof(MediaInfo, format) == 1808);
+
+// Spells a genre tag as the genre list does (the music library's rule; it may append a new
+// genre to its file). out has outBytes bytes. The library installs it when it reads its
+// genre list; until then tags are stored as they stand.
+using GenreSpelling = void (*)(const char* tag, char* out, std::size_t outBytes);
+inline GenreSpelling SpellGenre = nullptr;
+
+// Fills info from a WAV, MP3 or WMA file (the type is decided by the last three characters
+// of the path, upper-cased). False when the file cannot be read, leaving nothing open.
+bool readMediaInfo(const char* path, MediaInfo& info);
+
+// The result of readMediaAttribute: a cleared 2048-byte area holding the attribute, text
+// for strings (NUL-terminated UTF-8), raw bytes otherwise ("Duration": 8 bytes of 100 ns).
+struct MediaAttributeText {
+    char bytes[2048] = {};
+    std::uint32_t type = 0;    // the media runtime's attribute type; 1 = string
+    std::uint32_t length = 0;  // bytes stored (0: the file has no such attribute)
+
+    std::int64_t asInt64() const;
+};
+
+// One attribute ("Title", "Author", "WM/Genre", "Duration") of an MP3 or WMA file; empty when
+// the file has none, nothing when the media runtime cannot open the file.
+std::optional<MediaAttributeText> readMediaAttribute(const char* path, const char* name);

@@ -1,0 +1,46 @@
+#pragma once
+// Reading and writing RIFF WAV files.
+// The reader walks the RIFF chunks itself: chunks may come before and after "data", and
+// odd-sized chunks are padded to an even size. A "data" chunk that claims more than the
+// file holds (a recording cut short, a streamed WAV with size 0xFFFFFFFF) counts as the
+// bytes that are really there, so no caller reads or allocates past the end.
+#include "engine/WavFormat.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+struct WavReader {
+    WavFormat format;
+    std::uint32_t dataOffset = 0;  // file offset of the first sample byte
+    std::uint32_t dataBytes = 0;   // size of the "data" chunk, cut to what the file holds
+    std::FILE* file = nullptr;     // positioned at dataOffset by openWav
+    // The file was opened for reading and writing. Read-only files (a music library on a
+    // read-only share) open for reading only; callers that write into the file check this.
+    bool writable = false;
+
+    WavReader() = default;
+    WavReader(const WavReader&) = delete;
+    WavReader& operator=(const WavReader&) = delete;
+    ~WavReader();
+};
+
+using WavReaderPtr = std::unique_ptr<WavReader>;
+
+// The file's length in bytes, or 0 when it cannot be opened. Lengths beyond the i32 range
+// read as INT32_MAX.
+std::int32_t fileSize(const char* path);
+
+// Opens a PCM WAV file: 8 or 16 bits, 1 or 2 channels, 2000 .. 88200 Hz, at least 45 bytes
+// long. Nothing for anything else; no file stays open on failure.
+WavReaderPtr openWav(const char* path);
+
+// Closes the file and frees the reader (the pointer is left empty).
+void closeWav(WavReaderPtr& reader);
+
+// Creates or truncates path and writes the 44-byte header with both sizes 0.
+bool createWav(const char* path, std::uint32_t sampleRate, std::uint16_t bits, std::uint16_t channels);
+
+// Writes the data and RIFF sizes from the file's length. Every writer of WAV files calls
+// it after the last sample byte.
+bool finishWav(const char* path);
