@@ -1,0 +1,120 @@
+#pragma once
+// Deck: the state of one turntable (Deck A, Deck B) and the monitor deck copy.
+//
+// Units: a position is a double byte offset into the deck's PCM buffer (interleaved 16-bit
+// stereo at 44100 Hz, 4 bytes per frame, 176400 bytes per second) with a fractional part;
+// a speed is source frames per output frame (1.0 recorded speed, negative backwards).
+//
+// Every field is a Shared<T>: each has one writer at a time and is read by the other
+// threads without locks, and the record can still be copied whole (syncMonitorCopy).
+// Writers:
+//   - the loader (main thread) fills path, pcm, pcmBytes, markers, overview, positions;
+//     it publishes a new buffer by storing pcm (publish), pcmBytes, startPos, playPos,
+//     endPos and only then hasAudio = 1. Before freeing a buffer it clears hasAudio and
+//     waits until the render has finished the block it was working on.
+//   - the transport (refresh thread) drives speed, playing, ended, positions on seeks;
+//   - the render (master audio thread) advances playPos and writes ended, level,
+//     levelTarget, beatFlash, stretchHead and the phaser fields.
+#include "engine/Shared.h"
+
+#include <cstdint>
+
+enum DeckId : uint32_t { DeckA = 0, DeckB = 1 };
+
+// One stored region: start and end in units of 100 ns of track time.
+struct DeckRegion {
+    Shared<int64_t> start;
+    Shared<int64_t> end;
+};
+
+// One beat marker: a byte offset from startPos. The table is zero-filled by the loader,
+// which appends entries while it decodes and the render reads them.
+using MarkerEntry = Shared<uint32_t>;
+
+inline constexpr uint32_t kDeckPathBytes = 1024;
+inline constexpr uint32_t kMaxMarkers = 16384;
+// Units of 100 ns of track time per byte of position (regions are stored in them).
+inline constexpr double kUnitsPerByte = 56.68934240362812;
+
+struct Deck {
+    Shared<uint32_t> deckId;
+    Shared<char> path[kDeckPathBytes];  // NUL-terminated, at most 1023 characters
+    Shared<uint32_t> ended;             // ran into the end; silent until cleared
+    Shared<uint32_t> loading;
+    Shared<uint32_t> hasAudio;          // buffer allocated, positions valid
+    Shared<uint32_t> playing;           // motor on
+    Shared<uint32_t> onMonitor;         // exactly one deck has it
+    Shared<uint32_t> platterTouched;
+    Shared<uint32_t> autoStart;
+    Shared<uint32_t> scratchForward;
+    Shared<uint32_t> loadComplete;
+    Shared<uint32_t> cancelLoad;
+    Shared<uint32_t> fromPlaylist;
+    Shared<uint32_t> stretchOn;
+    Shared<double> stretchSegment;      // 18000.0
+    Shared<double> stretchHead;         // second read head of the time-stretch
+    Shared<double> stretchAmount;       // 0.0 .. 0.99; the user sees 1 - amount
+    Shared<double> stretchFadeStep;     // 0.01
+    Shared<uint32_t> playlistIndex;
+    Shared<uint32_t> beatFlash;         // 100 at each marker crossing, counted down per ms
+    Shared<double> loadedBytes;
+    Shared<double> platterAngleSum;
+    Shared<double> platterLastAngle;    // -999.0: none
+    Shared<double> platterSpin;
+    Shared<double> startPos;
+    Shared<double> playPos;
+    Shared<double> endPos;              // startPos + pcmBytes
+    Shared<double> scratchAnchor;
+    Shared<uint32_t> sourceFormat;      // format tag (low 16 bits), channels (high 16 bits)
+    Shared<uint32_t> sourceRate;
+    Shared<double> speed;               // actual platter speed
+    Shared<double> nudge;               // added to speed by the render
+    Shared<double> pitch;               // motor target, 0.5 .. 1.5
+    Shared<double> bpm;
+    Shared<double> level;               // smoothed level (render)
+    Shared<double> levelTarget;         // fadeCurve(1 - fader, 1, 1)
+    Shared<double> filterCutoff;        // target cut-off in Hz (deckFilterCutoff)
+    Shared<uint32_t> phaserOn;
+    Shared<uint32_t> phaserFalling;
+    Shared<double> phaserPos;
+    Shared<double> phaserMax;           // 500.0
+    Shared<double> phaserStep;          // phaser-rate control value / 100
+    Shared<double> phaserOffset;        // 10 .. 500 while sweeping, 100 when off
+    Shared<uint32_t> hotCueSet;
+    Shared<double> hotCuePos;
+    Shared<uint32_t> hotCueTimeout;
+    Shared<double> loopStart;
+    Shared<double> loopEnd;
+    Shared<uint32_t> loopOn;            // 1 while the loop region is active
+    DeckRegion regions[5];
+    Shared<uint32_t> markerCount;       // at least 1 once loaded
+    Shared<MarkerEntry*> markers;
+    Shared<int16_t*> pcm;               // interleaved stereo; publish() it, then hasAudio
+    Shared<uint32_t> pcmBytes;          // multiple of 4
+    Shared<uint8_t*> overview;
+    Shared<uint32_t> overviewBytes;
+    Shared<uint32_t> autoFade;          // 0 none, 1 fading in, 2 fading out
+    Shared<uint32_t> region1Cued;
+};
+
+// The two decks, indexed by DeckId, and the monitor deck copy that the monitor render
+// plays. They live for the whole run.
+inline Deck decks[2];
+inline Deck monitorCopy;
+
+// Start-up state of a deck (all fields zero, then the fixed defaults). The fields that
+// come from controls (levelTarget, filterCutoff, phaser) are set by the mixer controls.
+void resetDeck(Deck& deck, DeckId id);
+
+// The deck whose onMonitor is set (Deck A if neither is).
+Deck& monitorDeck();
+
+// Copies the whole record of the deck on the monitor into monitorCopy. Called after every
+// jump of a play position (render, loader, transport). Allocates nothing; safe on any
+// thread.
+void syncMonitorCopy();
+
+// Stores a path into deck.path, cut to 1023 characters and NUL-padded.
+void setDeckPath(Deck& deck, const char* text);
+// Copies deck.path into out (kDeckPathBytes bytes), NUL-terminated.
+void readDeckPath(const Deck& deck, char* out);

@@ -1,0 +1,47 @@
+#pragma once
+// The state-variable filter: one channel, one sample at a time, at 44100 Hz. The deck
+// filter, the master EQ and the loader's analysis are built from it.
+#include <numbers>
+
+struct SvfState {
+    double band = 0.0;
+    double low = 0.0;
+    double feedback = 0.0;
+};
+
+struct SvfOutput {
+    double low;
+    double band;
+    double high;
+};
+
+// The filter coefficient for a cut-off fc in Hz: 2 pi fc / 44100, computed as
+// 1 / ((1 / (fc * 2 pi)) * 44100). Above about 7019 Hz it exceeds 1.
+constexpr double svfCoefficient(double fc)
+{
+    return 1.0 / ((1.0 / (fc * (2.0 * std::numbers::pi))) * 44100.0);
+}
+
+// One step with a precomputed coefficient f and damping (1 - q).
+inline SvfOutput svfStepWith(double x, double f, double damping, SvfState& s)
+{
+    const double band = (x - s.feedback) * f + s.band;
+    const double low = band * f + s.low;
+    s.band = band;
+    s.low = low;
+    s.feedback = band * damping + low;
+    return {low, band, x - low};
+}
+
+// svfStep(x, fc, q, state): low-, band- and high-pass outputs of one sample; the state
+// carries over to the next sample. q is 0 in the master EQ and 0.25 in the deck filter.
+inline SvfOutput svfStep(double x, double fc, double q, SvfState& s)
+{
+    return svfStepWith(x, svfCoefficient(fc), 1.0 - q, s);
+}
+
+// A stereo filter: one state per channel.
+struct StereoSvf {
+    SvfState left;
+    SvfState right;
+};
