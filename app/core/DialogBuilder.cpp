@@ -1,0 +1,111 @@
+#include "app/core/DialogBuilder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace {
+
+// Rounded a * b / c, as the window system scales dialog units.
+int scaled(int a, int b, int c) { return int((int64_t(a) * b + (a >= 0 ? c / 2 : -c / 2)) / c); }
+
+}  // namespace
+
+TemplateDialog::TemplateDialog(QWidget* owner, int templateId, QSize sizeDlu, const char* caption, int bitmap)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
+{
+    setProperty("templateId", templateId);
+    setWindowTitle(QString::fromUtf8(caption));
+    setModal(true);
+    ApplyDialogLook(this, bitmap);
+    setFixedSize(DialogBuilder(this).pixels(sizeDlu));
+}
+
+DialogBuilder::DialogBuilder(QWidget* surface) : surface_(surface)
+{
+    QFontMetrics metrics(surface->font());
+    static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    baseX_ = qMax(1, (metrics.horizontalAdvance(letters) + 26) / 52);
+    baseY_ = qMax(1, metrics.height());
+}
+
+QRect DialogBuilder::pixels(QRect dlu) const
+{
+    return QRect(scaled(dlu.x(), baseX_, 4), scaled(dlu.y(), baseY_, 8), scaled(dlu.width(), baseX_, 4),
+                 scaled(dlu.height(), baseY_, 8));
+}
+
+QSize DialogBuilder::pixels(QSize dlu) const
+{
+    return QSize(scaled(dlu.width(), baseX_, 4), scaled(dlu.height(), baseY_, 8));
+}
+
+void DialogBuilder::placeWidget(QWidget* control, int id, QRect dlu)
+{
+    control->setParent(surface_);
+    control->setProperty("controlId", id);
+    control->setGeometry(pixels(dlu));
+    control->show();
+}
+
+QPushButton* DialogBuilder::button(int id, const char* text, QRect dlu)
+{
+    return place(new QPushButton(QString::fromUtf8(text)), id, dlu);
+}
+
+QCheckBox* DialogBuilder::check(int id, const char* text, QRect dlu)
+{
+    return place(new QCheckBox(QString::fromUtf8(text)), id, dlu);
+}
+
+QLabel* DialogBuilder::text(int id, const char* text, QRect dlu)
+{
+    auto* label = place(new QLabel(QString::fromUtf8(text)), id, dlu);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setWordWrap(true);
+    return label;
+}
+
+QLabel* DialogBuilder::picture(int id, const QImage& image, QPoint dlu)
+{
+    auto* label = new QLabel;
+    label->setPixmap(QPixmap::fromImage(image));
+    placeWidget(label, id, QRect(dlu, QSize(0, 0)));
+    label->resize(image.size());  // a picture control takes its picture's size
+    return label;
+}
+
+QLineEdit* DialogBuilder::edit(int id, QRect dlu)
+{
+    return place(new QLineEdit, id, dlu);
+}
+
+QComboBox* DialogBuilder::list(int id, QRect dlu)
+{
+    auto* list = place(new QComboBox, id, dlu);
+    list->setEditable(false);
+    return list;
+}
+
+QGroupBox* DialogBuilder::group(const char* text, QRect dlu)
+{
+    auto* group = place(new QGroupBox(QString::fromUtf8(text)), -1, dlu);
+    group->lower();  // frames sit behind the controls they surround
+    return group;
+}
+
+QWidget* ControlById(const QWidget* root, int id)
+{
+    const auto children = root->findChildren<QWidget*>();
+    for (QWidget* child : children) {
+        bool ok = false;
+        if (child->property("controlId").toInt(&ok) == id && ok)
+            return child;
+    }
+    return nullptr;
+}
