@@ -1,0 +1,40 @@
+#include "cd/CdWmaOutput.h"
+
+#include "app/core/UserDialogs.h"
+#include "cd/CdDrive.h"
+
+namespace {
+// Ten sectors of 588 frames at 44100 Hz, in 100 ns units (truncated, as the writer takes it).
+constexpr int64_t TenSectorsTime = 1333333;
+}  // namespace
+
+CdWmaOutput::CdWmaOutput(WmaProfile profile, QWidget* owner) : profile_(profile), owner_(owner) {}
+
+bool CdWmaOutput::prepare(const std::string& path)
+{
+    sampleTime_ = 0;
+    writer_ = beginWmaWriting(path.c_str(), profile_);
+    if (!writer_) {
+        ShowMessage(owner_,
+                    "Cannot Open Output File.\n\nMake sure the file is\nnot in use by another "
+                    "Application",
+                    " Error");
+        return false;
+    }
+    return true;
+}
+
+void CdWmaOutput::write(const uint8_t* pcm, uint32_t sectors)
+{
+    if (!writer_ || sectors == 0)
+        return;
+    writeWmaSample(*writer_, sampleTime_, pcm, sectors * CdSectorBytes);
+    if (sectors == 10)
+        sampleTime_ += TenSectorsTime;
+}
+
+void CdWmaOutput::finish()
+{
+    if (writer_)
+        endWmaWriting(writer_);
+}
