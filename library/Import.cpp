@@ -1,0 +1,159 @@
+// importFile: one media file into the next free slot of the play list.
+#include "library/Import.h"
+
+#include "app/core/Settings.h"
+#include "engine/MediaInfo.h"
+#include "engine/PathText.h"
+#include "engine/WavFile.h"
+#include "library/GenreList.h"
+#include "library/ImportProgressWindow.h"
+#include "library/MediaPool.h"
+#include "library/Playlist.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+std::vector<std::string> NotLoadedList;
+
+namespace {
+
+std::string upperTail(const char* path)
+{
+    const size_t n = std::strlen(path);
+    std::string tail(n >= 3 ? path + n - 3 : path);
+    for (char& c : tail)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return tail;
+}
+
+int notLoaded(const char* path)
+{
+    const std::string p = path;
+    NotLoadedList.insert(std::upper_bound(NotLoadedList.begin(), NotLoadedList.end(), p), p);
+    return ImportUnreadable;
+}
+
+// The file name without its last four characters (".wav", ".mp3").
+std::string titleFromName(const char* path)
+{
+    std::string name = fileNameOf(path);
+    name.resize(name.size() > 4 ? name.size() - 4 : 0);
+    return name;
+}
+
+void setAllRegionEnds(PlaylistEntry& e)
+{
+    for (auto& region : e.regions) {
+        region[0] = 0;
+        region[1] = e.duration;
+    }
+}
+
+// Tags and length of an MP3 or WMA file through the media runtime; false when the file
+// cannot be opened for one of the attributes the entry needs.
+bool readCompressedTags(const char* path, PlaylistEntry& e)
+{
+    const auto author = readMediaAttribute(path, "Author");
+    const auto title = readMediaAttribute(path, "Title");
+    const auto duration = readMediaAttribute(path, "Duration");
+    if (!author || !title || !duration)
+        return false;
+    copyTextField(e.artist, sizeof e.artist, author->bytes);
+    copyTextField(e.title, sizeof e.title, title->length && title->bytes[0] ? title->bytes : titleFromName(path).c_str());
+    if (const auto genre = readMediaAttribute(path, "WM/Genre"))
+        spellGenre(genre->bytes, e.genre, sizeof e.genre);
+    e.duration = uint64_t(std::max<int64_t>(0, duration->asInt64()));
+    setAllRegionEnds(e);
+    return true;
+}
+
+bool readWavTags(const char* path, PlaylistEntry& e)
+{
+    WavReaderPtr wav = openWav(path);
+    if (!wav || wav->format.formatTag != 1 || wav->dataBytes < 2048 || wav->format.bitsPerSample > 16)
+        return false;
+    copyTextField(e.title, sizeof e.title, titleFromName(path).c_str());
+    e.duration = wavDuration(wav->format.samplesPerSec, wav->dataBytes, wav->format.blockAlign);
+    setAllRegionEnds(e);
+    return true;
+}
+
+void fromPoolRecord(const PoolRecord& r, PlaylistEntry& e)
+{
+    copyTextField(e.title, sizeof e.title, r.title);
+    copyTextField(e.artist, sizeof e.artist, r.artist);
+    copyTextField(e.genre, sizeof e.genre, r.genre);
+    copyTextField(e.path, sizeof e.path, r.path);
+    e.bpm = r.bpm;
+    e.detectedBpm = r.bpm;
+    e.duration = r.duration;
+    e.bpmKnown = r.bpmKnown;
+    setAllRegionEnds(e);
+}
+
+}  // namespace
+
+unsigned long long wavDuration(unsigned samplesPerSec, unsigned dataBytes, unsigned blockAlign)
+{
+    if (samplesPerSec == 0 || blockAlign == 0)
+        return 0;
+    return (10000000ull / samplesPerSec) * (dataBytes / blockAlign);
+}
+
+int importFile(const char* path, int n)
+{
+    if (ImportProgressWindow* window = importProgressWindow()) {
+        window->show();
+        window->setWindowTitle(QStringLiteral(" Adding File To Playlist ..."));
+        window->setFileText(fileNameOf(path));
+        window->setOverallRange(importTotal());
+        QCoreApplication::processEvents();
+    }
+    if (ThePlaylist.count >= PlaylistSlots)
+        return ImportListFull;
+    for (const PlaylistEntry& e : ThePlaylist.entries)
+        if (e.present == 1 && std::strcmp(e.path, path) == 0)
+            return ImportAlreadyListed;
+
+    const uint32_t slot = ThePlaylist.count;
+    PlaylistEntry& e = ThePlaylist.entries[slot];
+    if (const std::optional<PoolRecord> known = findPoolRecord(path)) {
+        std::memset(&e, 0, sizeof e);
+        fromPoolRecord(*known, e);
+    } else {
+        PlaylistEntry fresh{};
+        const std::string type = upperTail(path);
+        bool read = false;
+        if (type == "MP3" || type == "WMA")
+            read = readCompressedTags(path, fresh);
+        else if (type == "WAV")
+            read = readWavTags(path, fresh);
+        if (!read)
+            return notLoaded(path);
+        fresh.bpmKnown = 0;
+        ImportProgressWindow* window = importProgressWindow();
+        if (window && (window->skipRequested || Settings.autoScanEnabled))
+            window->setProgress(0);
+        copyTextField(fresh.path, sizeof fresh.path, path);
+        e = fresh;
+        appendPoolRecord(poolRecordFromEntry(e));
+    }
+    e.selected = 1;
+    e.present = 1;
+
+    ThePlaylist.count = slot + 1;
+    ThePlaylist.topRow = slot / PlaylistRows * PlaylistRows;
+    PlaylistModified = true;
+    if (ImportProgressWindow* window = importProgressWindow()) {
+        char percent[32];
+        const double total = importTotal();
+        std::snprintf(percent, sizeof percent, "%d %%", int(100.0 / (total / (n + 1))));
+        window->setOverall(n + 1, percent);
+    }
+    redrawPlaylist();
+    return ImportAdded;
+}
