@@ -16,6 +16,11 @@
 #include <cstddef>
 #include <cstdint>
 
+// Qt defines `slots` as a keyword macro; the bank's field keeps its name in files that
+// include Qt before this header, and code there reaches the slots through sampleSlot().
+#pragma push_macro("slots")
+#undef slots
+
 inline constexpr uint32_t kSampleSlots = 8;
 
 #pragma pack(push, 4)
@@ -97,3 +102,8 @@ struct SampleSlotBuffers {
 // The program's one bank (zeroed at start-up) and its slot buffers, indexed by slot.
 alignas(8) inline SampleBank sampleBank;
 inline SampleSlotBuffers sampleBuffers[kSampleSlots];
+
+// Slot k of the program's bank (usable where Qt's `slots` keyword is defined).
+inline SampleSlot& sampleSlot(uint32_t k) { return sampleBank.slots[k]; }
+
+#pragma pop_macro("slots")

@@ -1,0 +1,207 @@
+#include "sampler/SampleDecode.h"
+
+#include "app/core/UserDialogs.h"
+#include "engine/MediaRuntime.h"
+#include "engine/PathText.h"
+#include "engine/PcmConvert.h"
+#include "engine/ProgramFolder.h"
+#include "engine/WavFile.h"
+#include "sampler/SamplerDisplay.h"
+
+#include <QString>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+constexpr std::size_t WavChunkBytes = 65536;
+
+void showStatus(const char* text)
+{
+    if (SamplerDisplay* display = samplerDisplay())
+        display->showStatus(text);
+}
+
+void showProgress(int percent)
+{
+    if (SamplerDisplay* display = samplerDisplay())
+        display->showImportProgress(percent);
+}
+
+enum class Decoded { Done, Failed, TooLong };
+
+// Appends one converted piece to the .raw and runs the progress check.
+class RawWriter {
+public:
+    explicit RawWriter(std::FILE* file) : file_(file) {}
+
+    bool append(const PcmBytes& piece, double percent)
+    {
+        if (!piece.empty() && std::fwrite(piece.data(), 1, piece.size(), file_) != piece.size()) {
+            failed_ = true;
+            return false;
+        }
+        total_ += piece.size();
+        if (total_ > MaxSampleBytes) {
+            tooLong_ = true;
+            return false;
+        }
+        showProgress(int(percent));
+        return true;
+    }
+
+    Decoded outcome() const { return tooLong_ ? Decoded::TooLong : failed_ ? Decoded::Failed : Decoded::Done; }
+
+private:
+    std::FILE* file_;
+    std::uint64_t total_ = 0;
+    bool tooLong_ = false;
+    bool failed_ = false;
+};
+
+Decoded decodeWav(const char* path, RawWriter& raw)
+{
+    WavReaderPtr wav = openWav(path);
+    if (!wav || wav->format.formatTag != WavFormatPcm || wav->dataBytes < 2048)
+        return Decoded::Failed;
+    std::vector<std::uint8_t> chunk(WavChunkBytes);
+    ResamplerState state;
+    std::uint64_t bytesRead = 0;
+    for (;;) {
+        std::size_t got = std::fread(chunk.data(), 1, WavChunkBytes, wav->file);
+        bytesRead += got;
+        std::size_t use = got;
+        if (bytesRead > wav->dataBytes)
+            use = got - std::size_t(bytesRead - wav->dataBytes);
+        PcmBytes piece = convertAudio(std::span(chunk.data(), use), wav->format, EngineFormat, 1.0, 1.0, state);
+        double percent = percentOf(double(std::min<std::uint64_t>(bytesRead, wav->dataBytes)), wav->dataBytes);
+        if (!raw.append(piece, percent))
+            break;
+        if (got < WavChunkBytes || use < got)
+            break;
+    }
+    return raw.outcome();
+}
+
+Decoded decodeMedia(const char* path, RawWriter& raw)
+{
+    MediaReaderPtr reader = openMediaReader(path);
+    if (!reader)
+        return Decoded::Failed;
+    const WavFormat format = mediaOutputFormat(*reader);
+    double duration = 0.0;
+    MediaAttribute attribute;
+    if (mediaAttribute(*reader, "Duration", attribute) && attribute.bytes.size() >= 8) {
+        std::int64_t units = 0;
+        std::memcpy(&units, attribute.bytes.data(), 8);
+        duration = double(units);
+    }
+    ResamplerState state;
+    MediaSample sample;
+    while (nextMediaSample(*reader, sample)) {
+        PcmBytes piece = convertAudio(std::span(sample.bytes, sample.length), format, EngineFormat, 1.0, 1.0, state);
+        double percent = duration > 0.0 ? percentOf(double(sample.time), duration) : 0.0;
+        if (!raw.append(piece, percent))
+            break;
+    }
+    return raw.outcome();
+}
+
+std::string upperExtension(const char* path)
+{
+    std::size_t length = std::strlen(path);
+    std::string last3(path + (length > 3 ? length - 3 : 0));
+    for (char& c : last3)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return last3;
+}
+
+bool readBack(const std::string& rawPath, std::vector<std::uint8_t>& sound)
+{
+    std::error_code ec;
+    std::uintmax_t size = std::filesystem::file_size(rawPath, ec);
+    if (ec || size == 0 || size > MaxSampleBytes)
+        return false;
+    std::FILE* file = std::fopen(rawPath.c_str(), "rb");
+    if (!file)
+        return false;
+    sound.resize(size);
+    bool ok = std::fread(sound.data(), 1, size, file) == size;
+    std::fclose(file);
+    if (!ok)
+        sound.clear();
+    return ok;
+}
+
+}  // namespace
+
+std::string samplesFolder() { return ProgramFolder() + "SAMPLES/"; }
+
+std::string sampleDisplayName(const char* path)
+{
+    std::string name = fileNameOf(path);
+    name.resize(name.size() > 4 ? name.size() - 4 : 0);
+    return name;
+}
+
+std::string resolveSamplePath(const char* path)
+{
+    std::error_code ec;
+    std::filesystem::path given(path);
+    if (std::filesystem::exists(given, ec))
+        return path;
+    const QString wanted = QString::fromStdString(given.filename().string());
+    std::filesystem::path folder = given.parent_path();
+    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
+        if (QString::fromStdString(entry.path().filename().string()).compare(wanted, Qt::CaseInsensitive) == 0)
+            return (folder / entry.path().filename()).string();
+    }
+    return path;
+}
+
+bool decodeToMemory(const char* path, const std::string& displayName, std::vector<std::uint8_t>& sound)
+{
+    sound.clear();
+    std::FILE* probe = std::fopen(path, "rb");
+    if (!probe)
+        return false;
+    std::fclose(probe);
+
+    showProgress(0);
+    showStatus(" Importing Sample To Pool ...");
+    const std::string rawPath = samplesFolder() + displayName + ".raw";
+    std::FILE* rawFile = std::fopen(rawPath.c_str(), "wb+");
+    if (!rawFile)
+        return false;
+    RawWriter raw(rawFile);
+    const std::string extension = upperExtension(path);
+    Decoded outcome = Decoded::Failed;
+    if (extension == "MP3" || extension == "WMA")
+        outcome = decodeMedia(path, raw);
+    else if (extension == "WAV")
+        outcome = decodeWav(path, raw);
+    const bool written = std::fclose(rawFile) == 0;
+
+    if (outcome == Decoded::TooLong) {
+        SamplerDisplay* display = samplerDisplay();
+        ShowMessage(display ? display->ownerWindow() : nullptr,
+                    "Sample length is more than 30 Seconds\n\nPlease choose a file that is up to\n30 seconds in length",
+                    " ERROR");
+        showProgress(0);
+        showStatus(" Done");
+        std::remove(rawPath.c_str());
+        return false;
+    }
+    if (outcome == Decoded::Failed || !written) {
+        std::remove(rawPath.c_str());
+        return false;
+    }
+    showStatus(" Loading Sample to RAM (Memory) ...");
+    bool ok = readBack(rawPath, sound);
+    std::remove(rawPath.c_str());
+    showProgress(0);
+    showStatus(" Done");
+    return ok;
+}
