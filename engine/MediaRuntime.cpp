@@ -262,6 +262,11 @@ bool mediaAttribute(const MediaReader& reader, const char* name, MediaAttribute&
         std::int64_t duration = reader.format->duration;
         if (duration == AV_NOPTS_VALUE || duration < 0)
             return false;
+        // An MP3's length counts the encoder delay that decoding skips; the demuxer reports
+        // that delay as the start time.
+        std::int64_t start = reader.format->start_time;
+        if (start != AV_NOPTS_VALUE && start > 0 && start < duration)
+            duration -= start;
         std::int64_t units = av_rescale(duration, UnitsPerSecond, AV_TIME_BASE);
         value.type = MediaAttributeType::Qword;
         value.bytes.assign(reinterpret_cast<const char*>(&units), sizeof units);

@@ -1,0 +1,8 @@
+#pragma once
+// Each fuzz input becomes a real file, because the readers under test open paths.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Writes the input to a per-process file with the given extension; returns its path.
+std::string writeFuzzFile(const std::uint8_t* data, std::size_t size, const char* extension);
