@@ -36,6 +36,14 @@ using ListFolderCallback = std::function<int(int item, const std::string& fullPa
 void ListFolder(const std::string& folder, const char* extensions, const ListFolderCallback& callback,
                 bool noRecurse);
 
+// The rows on the skin belong to the shell; it installs their redraw here.
+inline void (*FileListsRedrawHook)() = nullptr;
+inline void redrawFileLists()
+{
+    if (FileListsRedrawHook)
+        FileListsRedrawHook();
+}
+
 // Refill the lists from their folders.
 void RefreshRecordings();
 void RefreshPlaylistFiles();
