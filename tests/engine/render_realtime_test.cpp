@@ -1,0 +1,179 @@
+// The render on the audio thread: it must not allocate, and with every feature on it
+// produces the same block as the stored reference (the actual output is written beside
+// it when they differ).
+#include "tests/engine/RenderFixture.h"
+
+#include "engine/EngineFlags.h"
+#include "engine/RealTime.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <new>
+
+// Every allocation of this test program passes here; those made on a thread marked
+// real-time are counted.
+namespace {
+std::atomic<int> realTimeAllocations{0};
+}
+
+void* operator new(std::size_t n)
+{
+    if (onRealTimeThread())
+        realTimeAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace rendertest;
+
+namespace {
+
+// Both decks with filter, phaser on A, time-stretch on B, EQ, all eight slots, aux-in
+// with voice-over, beat markers and a pending beat match.
+class FullMix : public RenderFixture {
+protected:
+    void SetUp() override
+    {
+        RenderFixture::SetUp();
+        loadDeck(DeckA, sinePcm(200000, 220.0, 14000.0), 8000.0);
+        loadDeck(DeckB, noisePcm(200000, 9000, 4), 16000.0);
+        for (uint32_t j = 0; j < 200; ++j) {
+            markers[DeckA][j] = 3000 * j;
+            markers[DeckB][j] = 3500 * j;
+        }
+        decks[DeckA].markerCount = 200;
+        decks[DeckB].markerCount = 200;
+        decks[DeckB].speed = 1.07;
+        setLevelFader(DeckA, 0.1);
+        setLevelFader(DeckB, 0.2);
+        setCrossFader(0.4);
+        setMasterFader(0.3);
+        setFilterAmount(DeckA, 0.5);
+        setFilterAmount(DeckB, 0.7);
+        mixer.filterMode[DeckB] = FilterHighPass;
+        setPhaserRate(DeckA, 0.8);
+        decks[DeckB].stretchOn = 1;
+        decks[DeckB].stretchHead = 16000.0;
+        decks[DeckB].stretchAmount = 0.2;
+        mixer.masterEqOff = 0;
+        mixer.auxInOn = 1;
+        mixer.matchBToA = 1;
+        for (uint32_t k = 0; k < kSampleSlots; ++k)
+            loadSlot(k, sinePcm(3000 + 1000 * k, 300.0 + 100 * k, 2000.0));
+    }
+
+    std::vector<int16_t> renderScene(uint32_t blocks, uint32_t bytes)
+    {
+        std::vector<int16_t> all;
+        for (uint32_t b = 0; b < blocks; ++b) {
+            const std::vector<int16_t> mic = sinePcm(bytes / 4, 1000.0, b % 2 ? 9000.0 : 500.0);
+            auxInAppend(mic.data(), bytes);
+            const std::vector<int16_t> out = render(bytes);
+            all.insert(all.end(), out.begin(), out.end());
+        }
+        return all;
+    }
+};
+
+TEST_F(FullMix, RenderAllocatesNothing)
+{
+    {
+        // The counter sees an allocation made on a real-time thread.
+        RealTimeScope scope;
+        // Called directly: a new-expression paired with delete may be optimised away.
+        ::operator delete(::operator new(16));
+    }
+    ASSERT_EQ(realTimeAllocations.exchange(0), 1);
+    const std::vector<int16_t> mic = sinePcm(2048, 1000.0, 9000.0);
+    std::vector<int16_t> out(4096), monitor(4096);
+    for (int b = 0; b < 20; ++b) {
+        auxInAppend(mic.data(), 8192);
+        renderBlock(out.data(), 8192);
+        renderMonitorBlock(monitor.data(), 8192);
+    }
+    EXPECT_EQ(realTimeAllocations.load(), 0);
+    EXPECT_FALSE(onRealTimeThread());
+}
+
+TEST_F(FullMix, SilentWhileExitOrRestartIsRequested)
+{
+    for (Shared<uint32_t>* flag : {&ExitRequested, &AudioRestartRequested}) {
+        renderScene(2, 8192);
+        const double pos = decks[DeckA].playPos;
+        *flag = 1;
+        const std::vector<int16_t> out = render(8192);
+        EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](int16_t s) { return s == 0; }));
+        std::vector<int16_t> monitor(4096, 1);
+        renderMonitorBlock(monitor.data(), 8192);
+        EXPECT_TRUE(std::all_of(monitor.begin(), monitor.end(), [](int16_t s) { return s == 0; }));
+        EXPECT_EQ(decks[DeckA].playPos.load(), pos);
+        *flag = 0;
+    }
+}
+
+TEST_F(FullMix, MatchesTheReferenceBlocks)
+{
+    const std::vector<int16_t> actual = renderScene(8, 4096);
+    const std::filesystem::path expectedPath =
+        std::filesystem::path(__FILE__).parent_path() / "reference" / "full_mix.pcm";
+    const std::filesystem::path actualPath =
+        std::filesystem::path(MIXORA_BIN_DIR) / "full_mix.pcm.actual";
+    auto write = [&](const std::filesystem::path& p) {
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(actual.data()), std::streamsize(actual.size() * 2));
+    };
+    if (std::getenv("MIXORA_UPDATE_REFERENCES")) {
+        write(expectedPath);
+        GTEST_SKIP() << "reference written to " << expectedPath;
+    }
+    std::ifstream in(expectedPath, std::ios::binary);
+    ASSERT_TRUE(in) << "missing " << expectedPath << " (MIXORA_UPDATE_REFERENCES=1 writes it)";
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), {}};
+    std::vector<int16_t> expected(bytes.size() / 2);
+    std::memcpy(expected.data(), bytes.data(), expected.size() * 2);
+    if (expected != actual) {
+        write(actualPath);
+        size_t first = 0;
+        while (first < expected.size() && first < actual.size() && expected[first] == actual[first])
+            ++first;
+        FAIL() << "render differs from the reference from sample " << first << "; actual output in "
+               << actualPath;
+    }
+}
+
+TEST_F(FullMix, MonitorFollowsTheMonitorDeck)
+{
+    // The monitor plays Deck A's copy at Deck A's speed, with its own gain slew.
+    mixer.monitorTarget = 1.0;
+    mixer.monitorGain = 1.0;
+    renderState.monitorRate = 1.0;
+    syncMonitorCopy();
+    std::vector<int16_t> monitor(2048);
+    renderMonitorBlock(monitor.data(), 4096);
+    for (uint32_t i = 0; i < 1024; ++i) {
+        const size_t k = (8000 + 4 * i) / 2;
+        ASSERT_EQ(monitor[2 * i], pcm[DeckA][k]) << i;
+    }
+    EXPECT_EQ(monitorCopy.playPos.load(), 8000.0 + 4096.0);
+    // Headset sync offset shifts the read.
+    mixer.monitorOffset = 400.0;
+    renderMonitorBlock(monitor.data(), 4096);
+    EXPECT_EQ(monitor[0], pcm[DeckA][(8000 + 4096 + 400) / 2]);
+    // The arm lifted silences it.
+    mixer.toneArm[DeckA] = 0.2;
+    renderMonitorBlock(monitor.data(), 4096);
+    EXPECT_TRUE(std::all_of(monitor.begin(), monitor.end(), [](int16_t s) { return s == 0; }));
+}
+
+}  // namespace
