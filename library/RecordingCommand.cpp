@@ -1,0 +1,83 @@
+#include "library/RecordingCommand.h"
+
+#include "app/core/TextHelpers.h"
+#include "app/core/UserDialogs.h"
+#include "engine/Recorder.h"
+#include "library/FileLists.h"
+
+#include <QString>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+const char* const InvalidName =
+    "Invalid Name, Please enter again making sure that the name contains no invalid characters";
+
+void beginRecording(QWidget* owner)
+{
+    std::string name;
+    for (;;) {
+        const auto answer = AskText(owner, "Enter a Name for your New Recording: ", " New Recording");
+        if (!answer)
+            return;
+        if (IsValidName(answer->c_str())) {
+            name = *answer;
+            break;
+        }
+        ShowMessage(owner, InvalidName, " ERROR");
+    }
+    // An existing recording of the same name in any letter case is replaced, after asking.
+    std::string replaced;
+    const QString wanted = QString::fromStdString(name);
+    for (uint32_t i = 0; i < RecordingsList.count && i < uint32_t(RecordingsListRecord::Capacity); ++i) {
+        if (!RecordingsList.present[i])
+            continue;
+        const QString existing = QString::fromUtf8(TrimEndText(RecordingsList.name[i], 4));
+        if (existing.compare(wanted, Qt::CaseInsensitive) != 0)
+            continue;
+        const std::string question = std::string(" Overwrite ") + RecordingsList.name[i] + " ?";
+        if (!AskQuestion(owner, question.c_str(), " File Exists"))
+            return;
+        replaced = std::string(RecordingsList.folder[i]) + RecordingsList.name[i];
+        break;
+    }
+    ShowMessage(owner, "PRESS 'OK' TO BEGIN RECORDING ...", " START RECORDING");
+    std::string path = RecordingsFolder() + name + ".wav";
+    if (path.size() > 1023)
+        path.resize(1023);
+    // Linux names are case-sensitive: a differently spelt old file would survive beside the
+    // new one, so it goes first.
+    if (!replaced.empty() && replaced != path)
+        std::remove(replaced.c_str());
+    startRecording(path.c_str());
+}
+
+void endRecording(QWidget* owner)
+{
+    if (!Recorder.recordStopAuto) {
+        if (AskQuestion(owner, "Click 'Cancel' to Stop Recording or 'Continue' to Continue Recording",
+                        " Stop Recording"))
+            return;
+    } else {
+        Recorder.recordStopAuto = false;
+        Recorder.recordStopSent = false;
+        if (ClearAutoDjListFinished)
+            ClearAutoDjListFinished();
+    }
+    stopRecording();
+    RefreshRecordings();
+    redrawFileLists();
+    ShowMessage(owner, "RECORDING HAS STOPPED", " STOP RECORDING");
+}
+
+}  // namespace
+
+void toggleRecording(QWidget* owner)
+{
+    if (Recorder.recording)
+        endRecording(owner);
+    else
+        beginRecording(owner);
+}

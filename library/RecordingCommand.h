@@ -1,0 +1,11 @@
+#pragma once
+// The "Record" command (40197, the record button "Record a New Performance"): starts a
+// recording after asking for its name, or stops the running one after asking (unless the
+// program itself stops it). The recording itself is engine/Recorder.h. Main thread.
+class QWidget;
+
+void toggleRecording(QWidget* owner);
+
+// The Auto DJ run keeps a "list finished" mark that an automatic stop clears; the shell
+// installs the clearing here.
+inline void (*ClearAutoDjListFinished)() = nullptr;

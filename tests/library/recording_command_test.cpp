@@ -1,0 +1,132 @@
+// The "Record" command's dialogs: the name rule, the overwrite question in any letter
+// case, the stop question and the program's own stop.
+#include "app/core/UserDialogs.h"
+#include "engine/Recorder.h"
+#include "library/FileLists.h"
+#include "library/RecordingCommand.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+struct ScriptedUser {
+    std::deque<UserDialogReply> replies;
+    std::vector<UserDialogRequest> asked;
+    ScopedUserDialogResponder seam{[this](const UserDialogRequest& r) {
+        asked.push_back(r);
+        if (replies.empty()) {
+            ADD_FAILURE() << "unexpected dialog: " << r.title << ": " << r.text;
+            return UserDialogReply{};
+        }
+        UserDialogReply reply = replies.front();
+        replies.pop_front();
+        return reply;
+    }};
+    void answer(int a) { replies.push_back({a, {}}); }
+    void type(const char* text) { replies.push_back({0, std::string(text)}); }
+};
+
+class RecordingCommand : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(testsupport::homePath("RECORDINGS"));
+        RefreshRecordings();
+    }
+    void TearDown() override
+    {
+        if (Recorder.recording)
+            stopRecording();
+    }
+};
+
+TEST_F(RecordingCommand, ABadNameIsAskedAgainAndTheStopAsksFirst)
+{
+    ScriptedUser user;
+    user.type("my.mix");
+    user.answer(0);  // " ERROR"
+    user.type("my/mix");
+    user.answer(0);
+    user.type("my mix");
+    user.answer(0);  // " START RECORDING"
+    toggleRecording(nullptr);
+    ASSERT_TRUE(Recorder.recording.load());
+    ASSERT_EQ(user.asked.size(), 6u);
+    EXPECT_EQ(user.asked[0].title, " New Recording");
+    EXPECT_EQ(user.asked[0].text, "Enter a Name for your New Recording: ");
+    EXPECT_EQ(user.asked[1].title, " ERROR");
+    EXPECT_EQ(user.asked[5].title, " START RECORDING");
+    EXPECT_EQ(user.asked[5].text, "PRESS 'OK' TO BEGIN RECORDING ...");
+    const std::string path = testsupport::homePath("RECORDINGS/my mix.wav").string();
+    EXPECT_EQ(std::string(Recorder.recordPath), path);
+
+    std::vector<uint8_t> block(8192, 7);
+    recordBlock(block.data(), block.size());
+    user.answer(1);  // "Continue" keeps recording
+    toggleRecording(nullptr);
+    EXPECT_TRUE(Recorder.recording.load());
+    EXPECT_EQ(user.asked.back().title, " Stop Recording");
+    user.answer(0);  // "Cancel" stops
+    user.answer(0);  // " STOP RECORDING"
+    toggleRecording(nullptr);
+    EXPECT_FALSE(Recorder.recording.load());
+    EXPECT_EQ(user.asked.back().text, "RECORDING HAS STOPPED");
+    EXPECT_EQ(std::filesystem::file_size(path), 44u + 8192u);
+    ASSERT_EQ(RecordingsList.count, 1u);  // the list was refreshed
+    EXPECT_STREQ(RecordingsList.name[0], "my mix.wav");
+
+    user.replies.push_back({0, std::nullopt});  // cancelling the name starts nothing
+    toggleRecording(nullptr);
+    EXPECT_FALSE(Recorder.recording.load());
+}
+
+TEST_F(RecordingCommand, AnExistingNameInAnyCaseAsksBeforeItIsReplaced)
+{
+    const auto old = testsupport::homePath("RECORDINGS/My Mix.wav");
+    std::ofstream(old) << "old recording";
+    RefreshRecordings();
+    ScriptedUser user;
+    user.type("MY MIX");
+    user.answer(0);  // keep it
+    toggleRecording(nullptr);
+    EXPECT_FALSE(Recorder.recording.load());
+    EXPECT_EQ(user.asked.back().title, " File Exists");
+    EXPECT_EQ(user.asked.back().text, " Overwrite My Mix.wav ?");
+    EXPECT_TRUE(std::filesystem::exists(old));
+
+    user.type("my mix");
+    user.answer(1);  // replace it
+    user.answer(0);  // " START RECORDING"
+    toggleRecording(nullptr);
+    EXPECT_TRUE(Recorder.recording.load());
+    EXPECT_FALSE(std::filesystem::exists(old));
+    EXPECT_TRUE(std::filesystem::exists(testsupport::homePath("RECORDINGS/my mix.wav")));
+}
+
+TEST_F(RecordingCommand, TheProgramsOwnStopAsksNothing)
+{
+    ScriptedUser user;
+    user.type("auto");
+    user.answer(0);
+    toggleRecording(nullptr);
+    ASSERT_TRUE(Recorder.recording.load());
+    static bool cleared;
+    cleared = false;
+    ClearAutoDjListFinished = [] { cleared = true; };
+    ASSERT_TRUE(recorderDiskGuard(10));
+    user.answer(0);  // only " STOP RECORDING"
+    toggleRecording(nullptr);
+    ClearAutoDjListFinished = nullptr;
+    EXPECT_FALSE(Recorder.recording.load());
+    EXPECT_TRUE(cleared);
+    EXPECT_FALSE(Recorder.recordStopAuto.load());
+    EXPECT_FALSE(Recorder.recordStopSent.load());
+    EXPECT_EQ(user.asked.back().title, " STOP RECORDING");
+}
+
+}  // namespace
