@@ -1,0 +1,13 @@
+#include "cd/CdHostHooks.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+void CdPumpAndIdle()
+{
+    QCoreApplication::processEvents();
+    // processEvents leaves deleteLater() to the event loop; a nested pump sends them itself.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (CdIdleWork)
+        CdIdleWork();
+}
