@@ -1,0 +1,307 @@
+#include "engine/AudioDevices.h"
+
+#include "engine/AuxInFifo.h"
+#include "engine/EngineFlags.h"
+#include "engine/Render.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+// One block of a device queue: its data and, for the master, the routine that fills it.
+struct AudioBlock {
+    std::vector<int16_t> data;
+    uint32_t bytes = 0;
+    RenderProc fill = nullptr;
+};
+
+// The closing hand-shake: once `closing` is set, every block that comes back is counted
+// instead of queued again; the last of them sets closedEvent.
+struct ClosingRecord {
+    std::atomic<uint32_t> buffersOut{0};
+    std::atomic<uint32_t> closing{0};
+    AudioEvent closedEvent;
+};
+
+// A ring of blocks in playing (or recording) order. After the stream has started only the
+// backend's callback thread touches the ring; closeAudio touches it again once the stream
+// is gone.
+struct AudioQueue {
+    std::vector<AudioBlock> blocks;
+    std::vector<uint32_t> ring;  // block numbers, from head on
+    uint32_t head = 0;
+    uint32_t queued = 0;
+    uint32_t framesDone = 0;  // frames of the head block already played or recorded
+    ClosingRecord closing;
+    std::atomic<uint32_t> returned{0};  // aux-in: blocks that came back after the flags
+    bool resetting = false;             // aux-in: the input is being reset
+    void (*done)(AudioQueue&, AudioBlock&) = nullptr;
+
+    void setUp(uint32_t count, uint32_t bytes, RenderProc fill, void (*callback)(AudioQueue&, AudioBlock&))
+    {
+        blocks.resize(count);
+        ring.resize(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            blocks[i].data.assign(bytes / 2, 0);
+            blocks[i].bytes = bytes;
+            blocks[i].fill = fill;
+            ring[i] = i;
+        }
+        head = 0;
+        queued = count;
+        closing.buffersOut.store(count);
+        done = callback;
+    }
+
+    void queueAgain(AudioBlock& block)
+    {
+        const auto n = static_cast<uint32_t>(ring.size());
+        ring[(head + queued) % n] = static_cast<uint32_t>(&block - blocks.data());
+        ++queued;
+    }
+
+    // Takes the head block out of the queue and hands it to the device callback.
+    void giveBack()
+    {
+        AudioBlock& block = blocks[ring[head]];
+        head = (head + 1) % static_cast<uint32_t>(ring.size());
+        --queued;
+        framesDone = 0;
+        done(*this, block);
+    }
+
+    // Counts one returned block while closing; the last one sets closedEvent.
+    void countClosing()
+    {
+        if (closing.buffersOut.fetch_sub(1) == 1)
+            closing.closedEvent.set();
+    }
+};
+
+struct AudioOutput final : AudioOutputClient {
+    AudioQueue queue;
+    std::unique_ptr<AudioStream> stream;
+
+    void pull(int16_t* out, uint32_t frames) override
+    {
+        while (frames > 0) {
+            if (queue.queued == 0) {
+                std::memset(out, 0, std::size_t(frames) * 4);
+                return;
+            }
+            AudioBlock& block = queue.blocks[queue.ring[queue.head]];
+            const uint32_t n = std::min(frames, block.bytes / 4 - queue.framesDone);
+            std::memcpy(out, block.data.data() + std::size_t(queue.framesDone) * 2, std::size_t(n) * 4);
+            out += std::size_t(n) * 2;
+            frames -= n;
+            queue.framesDone += n;
+            if (queue.framesDone == block.bytes / 4)
+                queue.giveBack();
+        }
+    }
+};
+
+struct AudioInput final : AudioInputClient {
+    AudioQueue queue;
+    std::unique_ptr<AudioStream> stream;
+
+    void push(const int16_t* in, uint32_t frames) override
+    {
+        while (frames > 0 && queue.queued > 0) {
+            AudioBlock& block = queue.blocks[queue.ring[queue.head]];
+            const uint32_t n = std::min(frames, block.bytes / 4 - queue.framesDone);
+            std::memcpy(block.data.data() + std::size_t(queue.framesDone) * 2, in, std::size_t(n) * 4);
+            in += std::size_t(n) * 2;
+            frames -= n;
+            queue.framesDone += n;
+            if (queue.framesDone == block.bytes / 4)
+                queue.giveBack();
+        }
+    }
+};
+
+namespace {
+
+std::unique_ptr<AudioOutput> masterOut;
+std::unique_ptr<AudioOutput> monitorOut;
+std::unique_ptr<AudioInput> auxIn;
+
+// A setting value as a backend device: -1 the default device, n device n.
+int backendDevice(uint32_t setting) { return setting == 1 ? -1 : int(setting) - 2; }
+
+// Waits for the closing hand-shake: every queued block has played and come back. A device
+// that has stopped calling back would hold the program forever, so the wait ends after
+// the queue's playing time and two seconds more.
+void waitClosed(AudioQueue& queue)
+{
+    uint64_t queuedMs = 0;
+    for (const AudioBlock& b : queue.blocks)
+        queuedMs += uint64_t(b.bytes) * 1000 / 176400;
+    queue.closing.closedEvent.wait(int(queuedMs) + 2000);
+}
+
+void closeOutput(std::unique_ptr<AudioOutput>& out)
+{
+    if (!out)
+        return;
+    out->queue.closing.closing.store(1);
+    if (out->stream)
+        waitClosed(out->queue);
+    out->stream.reset();
+    out.reset();
+}
+
+std::unique_ptr<AudioOutput> openOutput(uint32_t setting, uint32_t rate, uint32_t bytes, uint32_t count,
+                                        RenderProc fill, void (*callback)(AudioQueue&, AudioBlock&),
+                                        AudioStreamRole role)
+{
+    auto out = std::make_unique<AudioOutput>();
+    // The queue starts with count blocks of silence, then the stream begins to play them.
+    out->queue.setUp(count, bytes, fill, callback);
+    out->stream = audioBackend().openOutput(backendDevice(setting), rate, bytes / 4, role, *out);
+    if (!out->stream)
+        return nullptr;
+    return out;
+}
+
+}  // namespace
+
+bool AudioEvent::wait(int timeoutMs) const
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!isSet()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
+}
+
+std::vector<std::string> audioDeviceList(AudioDeviceKind kind)
+{
+    std::vector<std::string> list{"<none>", "Wave Mapper"};
+    for (std::string& name : audioBackend().deviceNames(kind))
+        list.push_back(std::move(name));
+    return list;
+}
+
+int audioDeviceCount(AudioDeviceKind kind) { return int(audioBackend().deviceNames(kind).size()); }
+
+void waitForRenderedBlock()
+{
+    if (!masterOut || masterOut->queue.closing.closing.load())
+        return;
+    blockRenderedEvent.wait(1000);
+}
+
+void onMasterBufferDone(AudioQueue& queue, AudioBlock& block)
+{
+    if (queue.closing.closing.load()) {
+        queue.countClosing();
+        return;
+    }
+    if (!audioSilenced())
+        blockRenderedEvent.reset();
+    block.fill(block.data.data(), block.bytes);
+    blockRenderedEvent.set();
+    queue.queueAgain(block);
+    audioCounters.masterBlocksPlayed += 1;
+    if (auto tap = MasterBlockTap)
+        tap(block.data.data(), block.bytes);
+}
+
+void onMonitorBufferDone(AudioQueue& queue, AudioBlock& block)
+{
+    if (queue.closing.closing.load()) {
+        queue.countClosing();
+        return;
+    }
+    renderMonitorBlock(monitorScratch.data(), block.bytes);
+    std::memcpy(block.data.data(), monitorScratch.data(), block.bytes);
+    if (audioSilenced())
+        std::memset(block.data.data(), 0, block.bytes);
+    queue.queueAgain(block);
+    audioCounters.monitorBlocksPlayed += 1;
+}
+
+void onAuxBufferFilled(AudioQueue& queue, AudioBlock& block)
+{
+    if (!audioSilenced() && !queue.resetting) {
+        auxInAppend(block.data.data(), block.bytes);
+        queue.queueAgain(block);
+        audioCounters.auxBlocksFilled += 1;
+        return;
+    }
+    if (queue.returned.fetch_add(1) + 1 == queue.blocks.size())
+        queue.closing.closedEvent.set();
+}
+
+AudioOutput* openAudio(uint32_t sampleRate, uint32_t blockBytes, uint32_t blockCount, uint32_t masterDevice,
+                       RenderProc renderProc)
+{
+    if (blockCount < 2 || blockCount > 16)
+        return nullptr;
+    // A block must hold whole frames; the settings only offer such sizes.
+    if (blockBytes < 4 || blockBytes % 4 != 0 || audioIsOpen())
+        return nullptr;
+    blockRenderedEvent.reset();
+    audioCounters.masterBlocksPlayed = 0;
+    audioCounters.monitorBlocksPlayed = 0;
+    audioCounters.auxBlocksFilled = 0;
+    monitorScratch.assign(blockBytes / 2, 0);
+
+    if (masterDevice != 0 && renderProc)
+        masterOut = openOutput(masterDevice, sampleRate, blockBytes, blockCount, renderProc, &onMasterBufferDone,
+                               AudioStreamRole::Master);
+    const uint32_t monitorDevice = audioOptions.monitorDevice;
+    if (audioDeviceCount(AudioDeviceKind::Output) > 1 && monitorDevice != 0 && monitorDevice != masterDevice)
+        monitorOut = openOutput(monitorDevice, sampleRate, blockBytes, blockCount, nullptr, &onMonitorBufferDone,
+                                AudioStreamRole::Monitor);
+    if (!audioOptions.notFullDuplex && audioOptions.auxInDevice != 0) {
+        auxIn = std::make_unique<AudioInput>();
+        auxIn->queue.setUp(blockCount, blockBytes, nullptr, &onAuxBufferFilled);
+        auxIn->stream = audioBackend().openInput(backendDevice(audioOptions.auxInDevice), sampleRate, blockBytes / 4,
+                                                 *auxIn);
+        if (!auxIn->stream)
+            auxIn.reset();
+    }
+    return masterOut.get();
+}
+
+bool audioIsOpen() { return masterOut || monitorOut || auxIn; }
+
+void closeAudio(AudioOutput*)
+{
+    // The shell calls this for its one master handle; every device this module opened is
+    // closed, and the acknowledgement is given even when no master output was open, so
+    // that the shell's exit and restart never wait for it in vain.
+    blockRenderedEvent.set();
+    closeOutput(masterOut);
+    closeOutput(monitorOut);
+    if (auxIn) {
+        // Reset: recording stops and every buffer still queued comes back at once.
+        auxIn->stream.reset();
+        auxIn->queue.resetting = true;
+        while (auxIn->queue.queued > 0)
+            auxIn->queue.giveBack();
+        auxIn->queue.closing.closedEvent.wait(1000);
+        auxIn.reset();
+    }
+    AudioClosedAck = 1;
+    auxInClear();
+}
+
+AudioOutput* restartAudio(AudioOutput* master, uint32_t blockBytes, uint32_t blockCount, uint32_t masterDevice)
+{
+    closeAudio(master);
+    AudioRestartRequested = 0;
+    AudioClosedAck = 0;
+    {
+        std::lock_guard<std::mutex> hold(auxInFifo.lock);
+        std::memset(auxInFifo.data, 0, sizeof auxInFifo.data);
+    }
+    return openAudio(44100, blockBytes, blockCount, masterDevice, &renderBlock);
+}
