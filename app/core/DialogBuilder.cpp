@@ -7,7 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QRadialGradient>
+#include <QStyleOption>
 
 namespace {
 
@@ -58,16 +62,74 @@ QPushButton* DialogBuilder::button(int id, const char* text, QRect dlu)
     return place(new QPushButton(QString::fromUtf8(text)), id, dlu);
 }
 
+// One-line texts keep their place but never cut their caption: the stand-in fonts and
+// the check box indicator can be a little wider than the template allowed for.
+namespace {
+
+// Check boxes drawn as small lamps, readable on the dark pattern: a framed dark square
+// that lights up red when set.
+class LampCheckStyle : public QProxyStyle {
+public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override
+    {
+        if (element != PE_IndicatorCheckBox) {
+            QProxyStyle::drawPrimitive(element, option, painter, widget);
+            return;
+        }
+        const bool on = option->state & State_On;
+        const bool enabled = option->state & State_Enabled;
+        const bool hover = option->state & State_MouseOver;
+        QRectF box = QRectF(option->rect).adjusted(1.5, 1.5, -1.5, -1.5);
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        QColor frame = !enabled ? QColor(70, 70, 80) : hover ? QColor(210, 210, 225) : QColor(130, 132, 150);
+        painter->setPen(QPen(on && enabled ? QColor(255, 120, 130) : frame, 1));
+        if (on) {
+            QRadialGradient lit(box.center() - QPointF(1, 1), box.width() * 0.75);
+            lit.setColorAt(0, enabled ? QColor(255, 160, 168) : QColor(120, 90, 95));
+            lit.setColorAt(1, enabled ? QColor(196, 40, 62) : QColor(80, 50, 55));
+            painter->setBrush(lit);
+        } else {
+            painter->setBrush(QColor(14, 15, 20));
+        }
+        painter->drawRoundedRect(box, 2, 2);
+        painter->restore();
+    }
+};
+
+QStyle* lampCheckStyle()
+{
+    static LampCheckStyle* style = new LampCheckStyle;
+    return style;
+}
+
+}  // namespace
+
+static void widenToCaption(QWidget* control)
+{
+    int wanted = control->sizeHint().width();
+    if (wanted > control->width())
+        control->resize(wanted, control->height());
+}
+
 QCheckBox* DialogBuilder::check(int id, const char* text, QRect dlu)
 {
-    return place(new QCheckBox(QString::fromUtf8(text)), id, dlu);
+    auto* box = place(new QCheckBox(QString::fromUtf8(text)), id, dlu);
+    box->setStyle(lampCheckStyle());
+    widenToCaption(box);
+    return box;
 }
 
 QLabel* DialogBuilder::text(int id, const char* text, QRect dlu)
 {
     auto* label = place(new QLabel(QString::fromUtf8(text)), id, dlu);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setWordWrap(true);
+    if (dlu.height() > 10) {
+        label->setWordWrap(true);
+    } else {
+        widenToCaption(label);
+    }
     return label;
 }
 

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QWidget>
 
 #include <cstdint>
@@ -137,7 +138,10 @@ QBrush DialogBrush(int bitmap)
     auto found = patterns.constFind(bitmap);
     if (found == patterns.constEnd())
         found = patterns.insert(bitmap, brushedTexture(baseToneOf(bitmap)));
-    return QBrush(*found);
+    // The brush's colour is the picture's average tone: styles derive frame and indicator
+    // outlines from it, which a plain texture brush would leave black.
+    QColor tone = QColor(found->scaled(1, 1, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).pixel(0, 0));
+    return QBrush(tone, QPixmap::fromImage(*found));
 }
 
 void ApplyDialogLook(QWidget* surface, int bitmap)

@@ -139,11 +139,15 @@ private:
         speed_->setAlignment(Qt::AlignCenter);
         speed_->setText(QString::fromUtf8(FixedToText(SettingsDraft.autoCrossSpeed, 0)));
         speed_->installEventFilter(this);
+        // The spin buttons take the right end of the edit's rectangle, as an attached
+        // up-down control does.
         QRect edit = speed_->geometry();
+        int spinWidth = qMax(12, edit.height() * 3 / 4);
+        speed_->resize(edit.width() - spinWidth, edit.height());
         auto* spin = new SpinButtons([this](int direction) { stepSpeed(direction); });
         spin->setParent(page);
         spin->setProperty("controlId", 1141);
-        spin->setGeometry(edit.right() + 1, edit.top(), qMax(12, edit.height() * 3 / 4), edit.height());
+        spin->setGeometry(edit.right() + 1 - spinWidth, edit.top(), spinWidth, edit.height());
         spin->show();
 
         const int outputs = outputDeviceCount();
