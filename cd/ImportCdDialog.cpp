@@ -72,23 +72,23 @@ void ImportCdDialog::build()
     DialogBuilder form(this);
     form.text(-1, "Select Drive", {7, 6, 200, 9});
     drives_ = form.list(1079, {7, 16, 288, 12});
-    form.text(-1, "Tracks", {7, 34, 130, 9});
-    tracks_ = form.place(new QListWidget, 1083, {7, 44, 130, 108});
+    form.text(-1, "Tracks", {7, 34, 110, 9});
+    tracks_ = form.place(new QListWidget, 1083, {7, 44, 110, 108});
     tracks_->setSelectionMode(QAbstractItemView::MultiSelection);
     auto* selectAll = form.button(4, "Select All", {7, 156, 50, 14});
 
-    form.text(-1, "Import As", {147, 34, 148, 9});
-    format_ = form.list(1018, {147, 44, 148, 12});
+    form.text(-1, "Import As", {125, 34, 170, 9});
+    format_ = form.list(1018, {125, 44, 170, 12});
     format_->addItems({"WAV - Uncompressed PCM Wave Format", "MP3 - MPEG Layer III",
                        "WMA - Windows Media Audio"});
     // Settings opens the format's settings dialog of audio export, which is not built yet.
     form.button(3, "Settings", {245, 60, 50, 14});
-    form.text(-1, "Import To", {147, 80, 148, 9});
-    folder_ = form.edit(1066, {147, 90, 148, 12});
+    form.text(-1, "Import To", {125, 80, 170, 9});
+    folder_ = form.edit(1066, {125, 90, 170, 12});
     folder_->setReadOnly(true);
-    auto* change = form.button(1000, "Change", {147, 106, 50, 14});
-    auto* explore = form.button(5, "Explore", {201, 106, 50, 14});
-    importButton_ = form.button(1085, "Import", {147, 138, 70, 14});
+    auto* change = form.button(1000, "Change", {125, 106, 50, 14});
+    auto* explore = form.button(5, "Explore", {179, 106, 50, 14});
+    importButton_ = form.button(1085, "Import", {125, 138, 70, 14});
     auto* close = form.button(1, "Close", {245, 138, 50, 14});
     progress_ = form.place(new QProgressBar, 1027, {7, 176, 288, 10});
     progress_->setRange(0, 100);
