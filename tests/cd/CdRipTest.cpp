@@ -12,6 +12,7 @@
 #include "cd/CdImageProvider.h"
 #include "cd/CdRip.h"
 #include "cd/CdWavOutput.h"
+#include "engine/MediaRuntime.h"
 #include "engine/PcmConvert.h"
 #include "engine/WavFile.h"
 #include "tests/cd/CdFixture.h"
@@ -284,6 +285,32 @@ TEST_F(CdImportRunTest, AnImportThatFindsOneRunningReturnsAtOnce)
     EXPECT_EQ(started, 0);
     EXPECT_TRUE(CdImport.running);
     EXPECT_TRUE(importedFiles().empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CdImportRunTest, WmaImportEncodesTheTrack)
+{
+    insertDisc({20, 375});  // track 2: five seconds
+    settings.wmaBitrateIndex = 0;
+    ASSERT_TRUE(runCdImport(0, {1}, 2, settings, nullptr, [](int) {}, [](int) {}, ignoreProgress));
+    std::string path;
+    for (const auto& entry : fs::directory_iterator(folder))
+        path = entry.path().string();
+    ASSERT_EQ(fs::path(path).filename().string().rfind("CD_TRACK_02_", 0), 0u);
+    ASSERT_EQ(fs::path(path).extension(), ".wma");
+    MediaReaderPtr reader = openMediaReader(path.c_str());
+    ASSERT_TRUE(reader);
+    uint64_t bytes = 0;
+    MediaSample sample;
+    while (nextMediaSample(*reader, sample))
+        bytes += sample.length;
+    const WavFormat format = mediaOutputFormat(*reader);
+    EXPECT_EQ(format.samplesPerSec, 44100u);
+    // The codec's round trip loses its first frame of 2048 samples and pads the last.
+    EXPECT_NEAR(double(bytes) / format.blockAlign, 375.0 * 588, 4096.0);
 }
 
 }  // namespace
