@@ -1,0 +1,83 @@
+#include "library/PlaylistDecks.h"
+
+#include "app/core/Settings.h"
+#include "app/core/UserDialogs.h"
+#include "engine/Deck.h"
+#include "engine/MixerState.h"
+#include "library/DeckLoading.h"
+#include "library/FileLists.h"
+#include "library/Import.h"
+#include "library/Playlist.h"
+#include "library/PlaylistCommands.h"
+
+void sendSelectedToDeck(int deckIndex)
+{
+    const int at = singleSelectedEntry();
+    if (at < 0 || deckIndex < 0 || deckIndex > 1)
+        return;
+    Deck& deck = decks[deckIndex];
+    deck.fromPlaylist = 1;
+    deck.playlistIndex = uint32_t(at);
+    loadOntoDeck(deckIndex, ThePlaylist.entries[at].path);
+}
+
+bool launchPlaylist(QWidget* owner)
+{
+    if (decks[DeckA].loading || decks[DeckB].loading) {
+        ShowMessage(owner, "Decks are busy loading, please wait until they are not busy and try again.",
+                    " Launch Playlist");
+        return false;
+    }
+    Settings.autoCrossOnLoad = 1;
+    if (LaunchHooks.clearAutoDjRun)
+        LaunchHooks.clearAutoDjRun();
+    decks[DeckB].ended = 1;
+    decks[DeckA].onMonitor = 1;
+    decks[DeckB].onMonitor = 0;
+    if (LaunchHooks.restoreMonitorFader)
+        LaunchHooks.restoreMonitorFader();
+    for (DeckId id : {DeckA, DeckB}) {
+        setFilterAmount(id, 1.0);
+        setPhaserRate(id, 0.0);
+    }
+    selectNoEntries();
+    ThePlaylist.entries[0].selected = 1;
+    redrawPlaylist();
+    setCrossFader(0.0);
+    if (LaunchHooks.showDeckControls)
+        LaunchHooks.showDeckControls();
+    decks[DeckA].fromPlaylist = 1;
+    decks[DeckA].playlistIndex = 0;
+    loadOntoDeck(DeckA, ThePlaylist.entries[0].path);
+    return true;
+}
+
+void addDeckTrackToPlaylist(int deckIndex)
+{
+    if (deckIndex < 0 || deckIndex > 1)
+        return;
+    Deck& deck = decks[deckIndex];
+    if (!deck.loadComplete)
+        return;
+    char path[kDeckPathBytes];
+    readDeckPath(deck, path);
+    if (importFile(path, 0) != ImportAdded)
+        return;
+    const uint32_t at = ThePlaylist.count - 1;
+    PlaylistEntry& e = ThePlaylist.entries[at];
+    for (int r = 0; r < 5; ++r) {
+        e.regions[r][0] = uint64_t(deck.regions[r].start.load());
+        e.regions[r][1] = uint64_t(deck.regions[r].end.load());
+    }
+    e.bpm = deck.bpm;
+    deck.fromPlaylist = 1;
+    deck.playlistIndex = at;
+}
+
+void launchSavedPlaylist(QWidget* owner)
+{
+    if (selectedFileListCount(SavedPlaylistList) != 1)
+        return;
+    if (loadPlaylistCommand(owner) && ThePlaylist.count > 0)
+        launchPlaylist(owner);
+}
