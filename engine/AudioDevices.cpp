@@ -128,6 +128,7 @@ namespace {
 std::unique_ptr<AudioOutput> masterOut;
 std::unique_ptr<AudioOutput> monitorOut;
 std::unique_ptr<AudioInput> auxIn;
+std::atomic<bool> closingNow{false};
 
 // A setting value as a backend device: -1 the default device, n device n.
 int backendDevice(uint32_t setting) { return setting == 1 ? -1 : int(setting) - 2; }
@@ -273,11 +274,14 @@ AudioOutput* openAudio(uint32_t sampleRate, uint32_t blockBytes, uint32_t blockC
 
 bool audioIsOpen() { return masterOut || monitorOut || auxIn; }
 
+bool audioClosing() { return closingNow.load(); }
+
 void closeAudio(AudioOutput*)
 {
     // The shell calls this for its one master handle; every device this module opened is
     // closed, and the acknowledgement is given even when no master output was open, so
     // that the shell's exit and restart never wait for it in vain.
+    closingNow.store(true);
     blockRenderedEvent.set();
     closeOutput(masterOut);
     closeOutput(monitorOut);
@@ -292,6 +296,7 @@ void closeAudio(AudioOutput*)
     }
     AudioClosedAck = 1;
     auxInClear();
+    closingNow.store(false);
 }
 
 AudioOutput* restartAudio(AudioOutput* master, uint32_t blockBytes, uint32_t blockCount, uint32_t masterDevice)

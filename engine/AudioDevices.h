@@ -84,6 +84,10 @@ AudioOutput* openAudio(uint32_t sampleRate, uint32_t blockBytes, uint32_t blockC
 // True while any device opened by openAudio is open.
 bool audioIsOpen();
 
+// True from the start of closeAudio until it returns: the outputs are playing out the
+// blocks they have queued.
+bool audioClosing();
+
 // Stops and closes every device: each output first plays every block it has queued; the
 // input returns its buffers at once. Frees the buffers, clears the aux-in FIFO and sets
 // AudioClosedAck. Main thread.
