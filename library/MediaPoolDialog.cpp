@@ -1,0 +1,305 @@
+#include "library/MediaPoolDialog.h"
+
+#include "app/core/DialogBuilder.h"
+#include "app/core/Settings.h"
+#include "app/core/TextHelpers.h"
+#include "app/core/UserDialogs.h"
+#include "engine/PathText.h"
+#include "library/Import.h"
+#include "library/ImportProgressWindow.h"
+#include "library/MediaPool.h"
+#include "library/Playlist.h"
+
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Where Find Next goes on from; kept for the run.
+int searchRow = 0;
+
+constexpr int IndexRole = Qt::UserRole;
+
+const char* DeleteQuestion =
+    "This will delete the Selected Items from the Media Pool Database.\n\nThe BPM value for these files may need to be "
+    "re-scanned.\n\nAre You Sure?";
+
+struct ColumnLook {
+    const char* title;
+    int width;
+    Qt::Alignment alignment;
+};
+
+const ColumnLook Columns[] = {
+    {"#", 38, Qt::AlignLeft},         {"Title", 190, Qt::AlignLeft},    {"Artist", 100, Qt::AlignLeft},
+    {"Type", 45, Qt::AlignHCenter},   {"Duration", 70, Qt::AlignRight}, {"BPM", 50, Qt::AlignRight},
+    {"Genre", 150, Qt::AlignLeft},    {"Path", 1000, Qt::AlignLeft},    {"Index", 60, Qt::AlignRight},
+};
+
+template <size_t N>
+QString fieldText(const char (&field)[N])
+{
+    return QString::fromUtf8(field, qsizetype(strnlen(field, N)));
+}
+
+QString upperTail(const QString& path) { return path.right(3).toUpper(); }
+
+class PoolDialog : public TemplateDialog {
+public:
+    explicit PoolDialog(QWidget* owner) : TemplateDialog(owner, 0, {560, 276}, " Media Pool Database")
+    {
+        DialogBuilder form(this);
+        list_ = form.place(new QTreeWidget, PoolControl::List, {7, 7, 546, 240});
+        list_->setRootIsDecorated(false);
+        list_->setUniformRowHeights(true);
+        list_->setAllColumnsShowFocus(true);
+        list_->setSelectionBehavior(QAbstractItemView::SelectRows);
+        list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list_->setColumnCount(int(std::size(Columns)));
+        auto* header = new QTreeWidgetItem;
+        for (int c = 0; c < int(std::size(Columns)); ++c) {
+            header->setText(c, QString::fromUtf8(Columns[c].title));
+            header->setTextAlignment(c, Columns[c].alignment | Qt::AlignVCenter);
+        }
+        list_->setHeaderItem(header);
+        for (int c = 0; c < int(std::size(Columns)); ++c)
+            list_->setColumnWidth(c, Columns[c].width);
+        list_->header()->setSectionsClickable(true);
+        list_->header()->setStretchLastSection(false);
+        connect(list_->header(), &QHeaderView::sectionClicked, this, [this](int column) { headerClicked(column); });
+        connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { load(); });
+
+        find_ = form.edit(PoolControl::FindBox, {7, 254, 130, 14});
+        struct Button {
+            int id;
+            const char* text;
+            void (PoolDialog::*action)();
+        };
+        const Button buttons[] = {
+            {PoolControl::FindNext, "Find Next", &PoolDialog::findNext},
+            {PoolControl::FindAll, "Find All", &PoolDialog::findAll},
+            {PoolControl::SelectAll, "Select All", &PoolDialog::selectAll},
+            {PoolControl::Play, "Play", &PoolDialog::play},
+            {PoolControl::Load, "Load", &PoolDialog::load},
+            {PoolControl::Delete, "Delete", &PoolDialog::remove},
+            {PoolControl::Close, "Close", &PoolDialog::closeDialog},
+        };
+        int x = 143;
+        for (const Button& b : buttons) {
+            QPushButton* button = form.button(b.id, b.text, {x, 254, 52, 14});
+            connect(button, &QPushButton::clicked, this, [this, action = b.action] { (this->*action)(); });
+            if (b.id == PoolControl::FindNext)
+                button->setDefault(true);
+            x += 56;
+        }
+
+        fill();
+        sortColumn_ = Settings.poolSortColumn >= 1 && Settings.poolSortColumn <= 8 ? int(Settings.poolSortColumn) : 1;
+        ascending_ = Settings.poolSortDirection != 0;
+        sortRows();
+        find_->setFocus();
+    }
+
+    // Close and the close box keep the sort state.
+    void reject() override
+    {
+        Settings.poolSortColumn = uint32_t(sortColumn_);
+        Settings.poolSortDirection = ascending_ ? 1 : 0;
+        QDialog::reject();
+    }
+
+private:
+    void fill()
+    {
+        const std::vector<PoolRecord> records = readPool();
+        for (size_t n = 0; n < records.size(); ++n) {
+            const PoolRecord& r = records[n];
+            auto* item = new QTreeWidgetItem;
+            QString path = fieldText(r.path);
+            QString title = fieldText(r.title);
+            if (title.isEmpty())
+                title = QString::fromUtf8(fileNameOf(path.toUtf8().constData()));
+            item->setText(PoolTitle, title);
+            item->setText(PoolArtist, fieldText(r.artist));
+            item->setText(PoolType, upperTail(path));
+            item->setText(PoolDuration, QString::fromUtf8(DurationText(int64_t(r.duration))));
+            item->setText(PoolBpm, QString::fromUtf8(FixedToText(r.bpm, 2)));
+            item->setText(PoolGenre, fieldText(r.genre));
+            item->setText(PoolPath, path);
+            setIndex(item, long(n));
+            for (int c = 0; c < int(std::size(Columns)); ++c)
+                item->setTextAlignment(c, Columns[c].alignment | Qt::AlignVCenter);
+            list_->addTopLevelItem(item);
+        }
+    }
+
+    static void setIndex(QTreeWidgetItem* item, long index)
+    {
+        item->setData(PoolIndex, IndexRole, qlonglong(index));
+        item->setText(PoolIndex, QString::fromUtf8(PaddedIntText(index, 6)));
+    }
+
+    void renumber()
+    {
+        for (int row = 0; row < list_->topLevelItemCount(); ++row)
+            list_->topLevelItem(row)->setText(PoolNumber, QString::fromUtf8(PaddedIntText(row + 1, 4)));
+    }
+
+    void headerClicked(int column)
+    {
+        if (column == PoolNumber)
+            return;
+        if (column == sortColumn_) {
+            ascending_ = !ascending_;
+        } else {
+            sortColumn_ = column;
+            ascending_ = true;
+        }
+        sortRows();
+    }
+
+    // Sorts by the column's text compared byte by byte; equal texts keep their order.
+    void sortRows()
+    {
+        std::vector<std::pair<QByteArray, QTreeWidgetItem*>> rows;
+        while (list_->topLevelItemCount() > 0) {
+            QTreeWidgetItem* item = list_->takeTopLevelItem(0);
+            rows.emplace_back(item->text(sortColumn_).toUtf8(), item);
+        }
+        std::stable_sort(rows.begin(), rows.end(), [this](const auto& a, const auto& b) {
+            int order = std::strcmp(a.first.constData(), b.first.constData());
+            return ascending_ ? order < 0 : order > 0;
+        });
+        for (auto& row : rows)
+            list_->addTopLevelItem(row.second);
+        renumber();
+        list_->header()->setSortIndicatorShown(true);
+        list_->header()->setSortIndicator(sortColumn_, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+
+    bool rowMatches(QTreeWidgetItem* item, const QString& upperFind) const
+    {
+        for (int c = 0; c < list_->columnCount(); ++c)
+            if (item->text(c).toUpper().contains(upperFind))
+                return true;
+        return false;
+    }
+
+    void findNext()
+    {
+        const QString text = find_->text().toUpper();
+        list_->clearSelection();
+        const int count = list_->topLevelItemCount();
+        if (count == 0)
+            return;
+        if (searchRow >= count)
+            searchRow = 0;
+        for (int looked = 0; looked < count; ++looked) {
+            QTreeWidgetItem* item = list_->topLevelItem(searchRow);
+            searchRow = (searchRow + 1) % count;
+            if (rowMatches(item, text)) {
+                item->setSelected(true);
+                list_->scrollToItem(item);
+                list_->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
+                list_->setFocus();
+                return;
+            }
+        }
+    }
+
+    void findAll()
+    {
+        const QString text = find_->text().toUpper();
+        list_->clearSelection();
+        for (int row = 0; row < list_->topLevelItemCount(); ++row) {
+            QTreeWidgetItem* item = list_->topLevelItem(row);
+            if (rowMatches(item, text)) {
+                item->setSelected(true);
+                list_->scrollToItem(item);
+            }
+        }
+    }
+
+    void selectAll() { list_->selectAll(); }
+
+    void play()
+    {
+        const auto selected = list_->selectedItems();
+        if (selected.size() != 1)
+            return;
+        QDesktopServices::openUrl(QUrl::fromLocalFile(selected.front()->text(PoolPath)));
+    }
+
+    std::vector<QTreeWidgetItem*> selectedInRowOrder() const
+    {
+        std::vector<QTreeWidgetItem*> rows;
+        for (int row = 0; row < list_->topLevelItemCount(); ++row)
+            if (list_->topLevelItem(row)->isSelected())
+                rows.push_back(list_->topLevelItem(row));
+        return rows;
+    }
+
+    void load()
+    {
+        Settings.autoScanSpeed = 1;
+        Settings.autoScanEnabled = 1;
+        selectNoEntries();
+        const auto rows = selectedInRowOrder();
+        openImportProgress(this, int(rows.size()));
+        int n = 0;
+        for (QTreeWidgetItem* row : rows)
+            importFile(row->text(PoolPath).toUtf8().constData(), n++);
+        closeImportProgress();
+        redrawPlaylist();
+        closeDialog();
+    }
+
+    void remove()
+    {
+        const auto chosen = selectedInRowOrder();
+        if (chosen.empty() || AskQuestion(this, DeleteQuestion, " Delete Selected") != 1)
+            return;
+        std::vector<long> keep;
+        for (int row = 0; row < list_->topLevelItemCount(); ++row) {
+            QTreeWidgetItem* item = list_->topLevelItem(row);
+            if (!item->isSelected())
+                keep.push_back(long(item->data(PoolIndex, IndexRole).toLongLong()));
+        }
+        std::sort(keep.begin(), keep.end());
+        if (!rewritePoolKeeping(keep))
+            return;  // pool.dat still holds every record, and the list still shows them
+        for (QTreeWidgetItem* item : chosen)
+            delete item;
+        for (int row = 0; row < list_->topLevelItemCount(); ++row) {
+            QTreeWidgetItem* item = list_->topLevelItem(row);
+            long old = long(item->data(PoolIndex, IndexRole).toLongLong());
+            setIndex(item, long(std::lower_bound(keep.begin(), keep.end(), old) - keep.begin()));
+        }
+        renumber();
+    }
+
+    void closeDialog() { reject(); }
+
+    QTreeWidget* list_ = nullptr;
+    QLineEdit* find_ = nullptr;
+    int sortColumn_ = 1;
+    bool ascending_ = true;
+};
+
+}  // namespace
+
+void MediaPoolDialog(QWidget* owner)
+{
+    PoolDialog dialog(owner);
+    dialog.exec();
+}

@@ -1,0 +1,134 @@
+#include "library/MediaPool.h"
+
+#include "library/Playlist.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+PoolRecord makeRecord(const char* path, double bpm, const char* title = "")
+{
+    PoolRecord r{};
+    std::strncpy(r.path, path, sizeof r.path - 1);
+    std::strncpy(r.title, title, sizeof r.title - 1);
+    r.bpm = bpm;
+    r.bpmKnown = 1;
+    r.duration = 1800000000;
+    return r;
+}
+
+uintmax_t poolSize() { return std::filesystem::file_size(poolPath()); }
+
+TEST(MediaPool, MissingPoolFindsAndUpdatesNothing)
+{
+    EXPECT_FALSE(findPoolRecord("/music/a.mp3"));
+    PlaylistEntry entry{};
+    std::strcpy(entry.path, "/music/a.mp3");
+    EXPECT_FALSE(updatePoolFromEntry(entry));
+    EXPECT_FALSE(std::filesystem::exists(poolPath()));
+    EXPECT_TRUE(readPool().empty());
+    ASSERT_TRUE(appendPoolRecord(makeRecord("/music/a.mp3", 120)));
+    EXPECT_EQ(poolSize(), 1812u) << "the first append creates pool.dat";
+}
+
+TEST(MediaPool, DuplicatePathsUseTheFirstRecord)
+{
+    appendPoolRecord(makeRecord("/music/other.wav", 90));
+    appendPoolRecord(makeRecord("/music/Track.mp3", 128.0, "first"));
+    appendPoolRecord(makeRecord("/music/Track.mp3", 64.0, "second"));
+
+    long index = -1;
+    auto found = findPoolRecord("/music/Track.mp3", &index);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(index, 1);
+    EXPECT_STREQ(found->title, "first");
+
+    PlaylistEntry entry{};
+    std::strcpy(entry.path, "/music/Track.mp3");
+    std::strcpy(entry.title, "updated");
+    std::strcpy(entry.artist, "DJ");
+    entry.bpm = 140.0;
+    entry.bpmKnown = 1;
+    ASSERT_TRUE(updatePoolFromEntry(entry));
+
+    auto records = readPool();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_STREQ(records[1].title, "updated");
+    EXPECT_STREQ(records[1].artist, "DJ");
+    EXPECT_EQ(records[1].bpm, 140.0);
+    EXPECT_STREQ(records[2].title, "second") << "the second record is never touched";
+    EXPECT_EQ(records[2].bpm, 64.0);
+    EXPECT_STREQ(records[0].path, "/music/other.wav");
+}
+
+TEST(MediaPool, FindIgnoresLetterCase)
+{
+    appendPoolRecord(makeRecord("/Music/Ünder Ground.MP3", 133.0));
+    for (const char* asked : {"/music/ünder ground.mp3", "/MUSIC/ÜNDER GROUND.MP3", "/Music/Ünder Ground.MP3"}) {
+        auto found = findPoolRecord(asked);
+        ASSERT_TRUE(found) << asked;
+        EXPECT_EQ(found->bpm, 133.0);
+    }
+    EXPECT_FALSE(findPoolRecord("/Music/Under Ground.MP3"));
+    PlaylistEntry entry{};
+    std::strcpy(entry.path, "/MUSIC/ÜNDER GROUND.MP3");
+    entry.bpm = 99.0;
+    EXPECT_TRUE(updatePoolFromEntry(entry)) << "the update finds the record the same way";
+}
+
+TEST(MediaPool, TrailingPartialRecordIsIgnored)
+{
+    appendPoolRecord(makeRecord("/music/a.wav", 100));
+    appendPoolRecord(makeRecord("/music/b.wav", 101));
+    PoolRecord partial = makeRecord("/music/c.wav", 102);
+    {
+        std::ofstream out(poolPath(), std::ios::binary | std::ios::app);
+        out.write(reinterpret_cast<const char*>(&partial), 1000);
+    }
+    EXPECT_EQ(readPool().size(), 2u);
+    EXPECT_FALSE(findPoolRecord("/music/c.wav"));
+    EXPECT_TRUE(findPoolRecord("/music/b.wav"));
+}
+
+TEST(MediaPool, RecordWithoutTerminatorIsReadSafely)
+{
+    PoolRecord r = makeRecord("", 100);
+    std::memset(r.path, 'x', sizeof r.path);
+    {
+        std::ofstream out(poolPath(), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(&r), sizeof r);
+    }
+    EXPECT_FALSE(findPoolRecord("/music/a.wav"));
+    EXPECT_TRUE(findPoolRecord(std::string(1024, 'x').c_str()));
+}
+
+TEST(MediaPool, RewriteKeepsExactlyTheChosenRecords)
+{
+    for (int i = 0; i < 5; ++i)
+        appendPoolRecord(makeRecord(("/music/" + std::to_string(i) + ".wav").c_str(), 100 + i));
+    ASSERT_TRUE(rewritePoolKeeping({0, 2, 4}));
+    auto records = readPool();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_STREQ(records[0].path, "/music/0.wav");
+    EXPECT_STREQ(records[1].path, "/music/2.wav");
+    EXPECT_STREQ(records[2].path, "/music/4.wav");
+    EXPECT_FALSE(std::filesystem::exists(poolTemporaryPath()));
+}
+
+TEST(MediaPool, UnwritableTemporaryFileLosesNothing)
+{
+    for (int i = 0; i < 3; ++i)
+        appendPoolRecord(makeRecord(("/music/" + std::to_string(i) + ".wav").c_str(), 100 + i));
+    std::filesystem::create_directory(poolTemporaryPath());  // pool2.dat cannot be created
+    EXPECT_FALSE(rewritePoolKeeping({1}));
+    EXPECT_EQ(readPool().size(), 3u);
+    EXPECT_EQ(poolSize(), 3u * 1812u);
+}
+
+}  // namespace
