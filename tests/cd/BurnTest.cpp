@@ -308,3 +308,20 @@ TEST(BurnDialog, AnEmptyBurnListLetsTheRecorderDecide)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BurnDialogLibburn, NoRecorderOnTheMachineClosesTheDialogWithItsMessage)
+{
+    if (fs::exists("/dev/sr0"))
+        GTEST_SKIP() << "this machine has a CD drive";
+    unsetenv("MIXORA_BURN_IMAGE");
+    Responder responder;
+    BurnDialog dialog(nullptr, {}, createDiscMaster());
+    EXPECT_FALSE(dialog.ready());
+    ASSERT_EQ(responder.heard.size(), 1u);
+    EXPECT_EQ(responder.heard[0].title, " ERROR");
+    EXPECT_EQ(responder.heard[0].text, "No CD/DVD Recording Devices were detected on your system");
+}
+
+}  // namespace
