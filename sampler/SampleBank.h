@@ -99,8 +99,9 @@ struct SampleSlotBuffers {
     Shared<int16_t*> processed;
 };
 
-// The program's one bank (zeroed at start-up) and its slot buffers, indexed by slot.
-alignas(8) inline SampleBank sampleBank;
+// The program's one bank (zeroed at start-up) and its slot buffers, indexed by slot. Each
+// slot starts on a cache line (2496 = 39 x 64), so the fields the render reads share one.
+alignas(64) inline SampleBank sampleBank;
 inline SampleSlotBuffers sampleBuffers[kSampleSlots];
 
 // Slot k of the program's bank (usable where Qt's `slots` keyword is defined).

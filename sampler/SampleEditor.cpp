@@ -157,7 +157,7 @@ void SampleEditor::build()
     connect(cutoff_, &QSlider::valueChanged, this, [this] { sliderMoved(FilterGroup); });
     connect(resonance_, &QSlider::valueChanged, this, [this] { sliderMoved(FilterGroup); });
     connect(tiePitch_, &QCheckBox::clicked, this, [this](bool checked) { tiePitchClicked(checked); });
-    connect(mode_, &QComboBox::activated, this, [this](int index) { modeChanged(index); });
+    connect(mode_, &QComboBox::currentIndexChanged, this, [this](int index) { modeChanged(index); });
     connect(applyButtons_[PitchGroup], &QPushButton::clicked, this, [this] { apply(PitchGroup); });
     connect(applyButtons_[AmplitudeGroup], &QPushButton::clicked, this, [this] { apply(AmplitudeGroup); });
     connect(applyButtons_[FilterGroup], &QPushButton::clicked, this, [this] { apply(FilterGroup); });
@@ -172,7 +172,8 @@ void SampleEditor::showParameters()
 {
     const SampleSlot& s = sampleSlot(slot_);
     const QSignalBlocker quiet[] = {QSignalBlocker(startPitch_), QSignalBlocker(endPitch_), QSignalBlocker(volume_),
-                                    QSignalBlocker(pan_),        QSignalBlocker(cutoff_),   QSignalBlocker(resonance_)};
+                                    QSignalBlocker(pan_),        QSignalBlocker(cutoff_),   QSignalBlocker(resonance_),
+                                    QSignalBlocker(mode_)};
     tiePitch_->setChecked(s.tiePitch != 0);
     endPitch_->setEnabled(s.tiePitch == 0);
     startPitch_->setValue(positionOf(PitchRange, s.startPitch));
