@@ -10,7 +10,11 @@ void deckFilter(DeckFilterState& state, double targetCutoff, uint32_t mode, doub
     if (mode > 2)
         return;
     constexpr double damping = 1.0 - 0.25;
-    const double f = svfCoefficient(state.cutoffSmooth);
+    if (state.coefficientFor != state.cutoffSmooth) {
+        state.coefficientFor = state.cutoffSmooth;
+        state.coefficient = svfCoefficient(state.cutoffSmooth);
+    }
+    const double f = state.coefficient;
     const SvfOutput l = svfStepWith(left, f, damping, state.svf.left);
     const SvfOutput r = svfStepWith(right, f, damping, state.svf.right);
     switch (mode) {

@@ -8,6 +8,9 @@
 struct DeckFilterState {
     double cutoffSmooth = 0.0;  // Hz; the render sets it to filterCutoff on its first call
     StereoSvf svf;
+    // The coefficient of the last cut-off: it changes only while the cut-off slews.
+    double coefficientFor = -1.0;
+    double coefficient = 0.0;
 };
 
 // deckFilter: moves cutoffSmooth by 1 Hz toward targetCutoff (unless equal), then filters

@@ -50,6 +50,44 @@ struct Peaks {
     }
 };
 
+// The frames at which (2 i) modulo rampLength is 0 (four per block), found without a
+// division per frame.
+class RampClock {
+public:
+    explicit RampClock(uint32_t rampLength) : length_(rampLength) {}
+    bool at(uint32_t i)
+    {
+        const uint64_t twice = 2ull * i;
+        while (next_ < twice)
+            next_ += length_;
+        return next_ == twice;
+    }
+
+private:
+    uint64_t length_;
+    uint64_t next_ = 0;
+};
+
+// sin(90 degrees x duckGain), recomputed only when the gain moved: at the floor and at
+// full gain it stays put for long stretches.
+class DuckFactor {
+public:
+    double of(double duckGain)
+    {
+        if (duckGain != gain_) {
+            gain_ = duckGain;
+            factor_ = fadeCurve(duckGain, 1.0, 2);
+        }
+        return factor_;
+    }
+
+private:
+    double gain_ = 1.0;
+    double factor_ = fadeCurve(1.0, 1.0, 2);
+};
+
+DuckFactor duckFactor;
+
 // One deck's contribution to the current frame.
 struct DeckFrame {
     double left = 0.0;
@@ -107,8 +145,9 @@ void effectRepeatStep(Deck& deck, EffectRepeat& fx)
     }
 }
 
-// Steps 5 to 22 for one deck and frame i.
-void renderDeckFrame(uint32_t id, uint32_t i, uint32_t rampLength, Peaks& rawPeaks, DeckFrame& out)
+// Steps 5 to 22 for one deck and one frame; rampPoint marks the frames at which the speed
+// ramp takes a new step.
+void renderDeckFrame(uint32_t id, bool rampPoint, uint32_t rampLength, Peaks& rawPeaks, DeckFrame& out)
 {
     Deck& deck = decks[id];
     DeckRenderState& rs = renderState.deck[id];
@@ -117,7 +156,7 @@ void renderDeckFrame(uint32_t id, uint32_t i, uint32_t rampLength, Peaks& rawPea
         return;
 
     const double speed = deck.speed;
-    if ((2u * i) % rampLength == 0)
+    if (rampPoint)
         rs.rateStep = (speed + deck.nudge.load() - rs.rateSmooth) / rampLength;
     rs.rateSmooth += rs.rateStep;
 
@@ -229,6 +268,9 @@ StereoFrame samplerFrame()
         const int16_t* samples = sampleBuffers[k].processed.acquire();
         const uint32_t available = slot.processedBytes.load() / 2;
         uint32_t index = slot.playIndex;
+        // Eight streams read 4 bytes a frame each: fetch ahead so no frame waits on memory.
+        if (samples && index + 256 < available)
+            __builtin_prefetch(samples + index + 256);
         if (samples && index < available)
             sumLeft += samples[index];
         if (samples && index + 1 < available)
@@ -294,9 +336,11 @@ void renderBlock(int16_t* out, uint32_t bytes)
     const uint32_t rampLength = bytes / 8 ? bytes / 8 : 1;
 
     DeckFrame deckOut[2];
+    RampClock ramp(rampLength);
     for (uint32_t i = 0; i < frames; ++i) {
-        renderDeckFrame(DeckA, i, rampLength, rawPeaks[DeckA], deckOut[DeckA]);
-        renderDeckFrame(DeckB, i, rampLength, rawPeaks[DeckB], deckOut[DeckB]);
+        const bool rampPoint = ramp.at(i);
+        renderDeckFrame(DeckA, rampPoint, rampLength, rawPeaks[DeckA], deckOut[DeckA]);
+        renderDeckFrame(DeckB, rampPoint, rampLength, rawPeaks[DeckB], deckOut[DeckB]);
 
         StereoFrame sampler = samplerFrame();
         const double samplerVolume = mixer.samplerVolume;
@@ -364,7 +408,7 @@ void renderBlock(int16_t* out, uint32_t bytes)
                 mixer.duckGain = g;
             }
             if (duck) {
-                const double f = fadeCurve(mixer.duckGain.load(), 1.0, 2);
+                const double f = duckFactor.of(mixer.duckGain.load());
                 mixLeft *= f;
                 mixRight *= f;
             }
@@ -417,6 +461,7 @@ void renderMonitorBlock(int16_t* out, uint32_t bytes)
     }
     const uint32_t frames = bytes / 4;
     const uint32_t rampLength = bytes / 8 ? bytes / 8 : 1;
+    RampClock ramp(rampLength);
     for (uint32_t i = 0; i < frames; ++i) {
         StereoFrame frame{0.0, 0.0};
         if (deck.hasAudio.load()) {
@@ -435,7 +480,7 @@ void renderMonitorBlock(int16_t* out, uint32_t bytes)
             frame.left *= gain;
             frame.right *= gain;
         }
-        if ((2u * i) % rampLength == 0)
+        if (ramp.at(i))
             renderState.monitorRateStep =
                 (deck.speed.load() + deck.nudge.load() - renderState.monitorRate) / rampLength;
         renderState.monitorRate += renderState.monitorRateStep;
