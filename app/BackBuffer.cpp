@@ -1,0 +1,105 @@
+#include "app/BackBuffer.h"
+
+#include "app/SkinResources.h"
+
+#include <QMetaObject>
+#include <QRegion>
+#include <QWidget>
+
+namespace {
+
+// Guarded by BlitLock.
+QWidget* screenWidget = nullptr;
+QRegion pendingRegion;
+bool repaintQueued = false;
+
+void flushMarks(QWidget* screen)
+{
+    QRegion region;
+    {
+        std::lock_guard lock(BlitLock);
+        region = pendingRegion;
+        pendingRegion = QRegion();
+        repaintQueued = false;
+        if (screen != screenWidget)
+            return;
+    }
+    screen->update(region);
+}
+
+}  // namespace
+
+void CreateBackBuffer()
+{
+    std::lock_guard lock(BlitLock);
+    BackBuffer = QImage(SkinWidth, SkinHeight, QImage::Format_RGB32);
+    BackBuffer.fill(Qt::black);
+}
+
+void DrawPicture(QImage& destination, int bitmap, int x, int y)
+{
+    const QImage& picture = SkinPicture(bitmap);
+    if (picture.isNull())
+        return;
+    std::lock_guard lock(BlitLock);
+    QPainter p(&destination);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(x, y, picture);
+}
+
+void DrawPicturePart(QImage& destination, int bitmap, int sourceX, int sourceY, int height, int width,
+                     int destX, int destY)
+{
+    const QImage& picture = SkinPicture(bitmap);
+    if (picture.isNull() || width <= 0 || height <= 0)
+        return;
+    std::lock_guard lock(BlitLock);
+    QPainter p(&destination);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.drawImage(QPoint(destX, destY), picture, QRect(sourceX, sourceY, width, height));
+}
+
+void DrawImageListFrame(QImage& destination, const ImageList& list, int frame, int x, int y)
+{
+    if (frame < 0 || frame >= int(list.frames.size()))
+        return;
+    std::lock_guard lock(BlitLock);
+    QPainter p(&destination);
+    p.drawImage(x, y, list.frames[size_t(frame)]);
+}
+
+void MarkForScreen(int left, int top, int right, int bottom)
+{
+    if (right <= left || bottom <= top)
+        return;
+    std::lock_guard lock(BlitLock);
+    if (!screenWidget)
+        return;
+    pendingRegion += QRect(left, top, right - left, bottom - top);
+    if (repaintQueued)
+        return;
+    repaintQueued = true;
+    QWidget* screen = screenWidget;
+    QMetaObject::invokeMethod(screen, [screen] { flushMarks(screen); }, Qt::QueuedConnection);
+}
+
+void SetSkinScreen(QWidget* screen)
+{
+    std::lock_guard lock(BlitLock);
+    screenWidget = screen;
+    pendingRegion = QRegion();
+    repaintQueued = false;
+}
+
+QWidget* SkinScreen()
+{
+    std::lock_guard lock(BlitLock);
+    return screenWidget;
+}
+
+BlitPainter::BlitPainter(QImage& destination) : lock_(BlitLock), painter_(&destination)
+{
+    painter_.setFont(SkinFonts().small);
+    painter_.setPen(Qt::white);
+    painter_.setBackgroundMode(Qt::TransparentMode);
+}

@@ -1,0 +1,72 @@
+#include "app/HitTest.h"
+
+#include "app/Hover.h"
+#include "app/SkinBitmaps.h"
+#include "app/SkinControl.h"
+#include "app/SkinPointer.h"
+
+namespace {
+
+struct Centre {
+    int x, y;
+};
+
+constexpr Centre PivotA{307, 147}, PivotB{868, 147};
+constexpr Centre TurntableA{155, 224}, TurntableB{716, 224};
+
+long long squaredDistance(int x, int y, Centre c)
+{
+    const long long dx = x - c.x, dy = y - c.y;
+    return dx * dx + dy * dy;
+}
+
+bool inBand(int x, int y, Centre c)
+{
+    const long long d = squaredDistance(x, y, c);
+    return d >= 5 * 5 && d <= 118 * 118;
+}
+
+bool armKeeps(int n, int x, int y)
+{
+    const SkinControl& arm = SkinControls[n];
+    if (AnyButtonDown())
+        return false;
+    if (squaredDistance(x, y, n == 60 ? PivotA : PivotB) <= 60 * 60)
+        return false;
+    return ArmPixelSet(int(arm.currentImage) - int(arm.firstImage), x - arm.left, y - arm.top);
+}
+
+}  // namespace
+
+int ControlAt(int x, int y)
+{
+    int result = NoControl;
+    for (int n = 0; n < NoControl; ++n) {
+        const SkinControl& c = SkinControls[n];
+        if (x >= c.left && x <= c.right && y >= c.top && y <= c.bottom) {
+            result = n;
+            break;
+        }
+    }
+    if (result == 60 || result == 61) {
+        if (armKeeps(result, x, y))
+            return result;
+        result = NoControl;
+    }
+    if (inBand(x, y, TurntableA))
+        result = 17;
+    else if (inBand(x, y, TurntableB))
+        result = 18;
+    return result;
+}
+
+int HitTest(int x, int y)
+{
+    const int result = ControlAt(x, y);
+    const int previous = HoveredControl;
+    if (result != previous) {
+        HoveredControl = result;
+        HoverChanged(result, previous);
+    }
+    return result;
+}

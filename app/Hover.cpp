@@ -1,0 +1,173 @@
+#include "app/Hover.h"
+
+#include "app/BackBuffer.h"
+#include "app/HelpPopup.h"
+#include "app/PlaylistPanel.h"
+#include "app/SkinControl.h"
+#include "app/SkinPointer.h"
+#include "app/SkinResources.h"
+#include "app/core/Settings.h"
+#include "engine/Recorder.h"
+#include "library/FileLists.h"
+#include "library/Playlist.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QWidget>
+
+#include <algorithm>
+#include <functional>
+
+
+namespace {
+
+bool onGuiThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
+
+void onMainThread(std::function<void()> work)
+{
+    if (onGuiThread())
+        work();
+    else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+}
+
+bool isPlaylistRow(int n) { return n >= 19 && n <= 27; }
+bool isRecordingsRow(int n) { return n >= 66 && n <= 74; }
+bool isFilesRow(int n) { return n >= 77 && n <= 85; }
+
+template <int N>
+bool fileRowHasItem(const FileList<N>& list, int row)
+{
+    const long long item = (long long)list.firstVisible + row;
+    return item >= 0 && item < (long long)list.count && item < N && list.present[item];
+}
+
+// Whether a list row shows an item.
+bool rowHasItem(int n)
+{
+    if (isPlaylistRow(n)) {
+        const long long entry = (long long)ThePlaylist.topRow + (n - 19);
+        return entry < PlaylistSlots && entry < (long long)ThePlaylist.count && ThePlaylist.entries[entry].present;
+    }
+    if (isRecordingsRow(n))
+        return fileRowHasItem(RecordingsList, n - 66);
+    if (isFilesRow(n))
+        return fileRowHasItem(SavedPlaylistList, n - 77);
+    return false;
+}
+
+void applyCursor(int id)
+{
+    onMainThread([id] {
+        QWidget* screen = SkinScreen();
+        if (!screen)
+            return;
+        if (id == HandCursorId)
+            screen->setCursor(HandCursor());
+        else if (id == ArrowCursorId)
+            screen->setCursor(ArrowCursor());
+        else
+            screen->setCursor(SkinCursor(id));
+    });
+}
+
+// Top buttons copy their rectangle from 1001 when lit; bottom buttons from 1002, whose row
+// 0 lies two pixels below the button's top.
+void highlightButton(int n, bool lit)
+{
+    const SkinControl& c = SkinControls[n];
+    const int width = c.right - c.left;
+    if (n <= 3) {
+        const int height = std::min(c.bottom - c.top, SkinPicture(1001).height());
+        DrawPicturePart(BackBuffer, lit ? 1001 : 1000, c.left, c.top, height, width, c.left, c.top);
+        MarkForScreen(c.left, c.top, c.right, c.bottom);
+    } else {
+        const int top = c.top + 2;
+        DrawPicturePart(BackBuffer, lit ? 1002 : 1000, c.left, lit ? 0 : top, 25, width, c.left, top);
+        MarkForScreen(c.left, top, c.right, top + 25);
+    }
+}
+
+void redrawRow(int n)
+{
+    if (isPlaylistRow(n))
+        DrawPlaylistRow(n - 19);
+    else if ((isRecordingsRow(n) || isFilesRow(n)) && FileListRowRedrawHook)
+        FileListRowRedrawHook(n);
+}
+
+void updateHighlights(int newControl, int oldControl)
+{
+    std::lock_guard lock(BlitLock);
+    if (oldControl >= 0 && oldControl <= 16)
+        highlightButton(oldControl, false);
+    if (newControl >= 0 && newControl <= 16)
+        highlightButton(newControl, true);
+    if (Recorder.recording) {
+        DrawPicture(BackBuffer, 1177, 13, 563);
+        MarkForScreen(13, 563, 56, 593);
+    }
+    redrawRow(oldControl);
+    redrawRow(newControl);
+}
+
+}  // namespace
+
+HoverCursor CursorForControl(int n)
+{
+    const bool buttonDown = AnyButtonDown();
+    const int pressed = SkinPointer.pressedControl;
+    const bool fromPlaylistRow = DraggingPlaylistRow();
+    const bool fromFilesRow = SkinPointer.pressing && isFilesRow(pressed) && rowHasItem(pressed);
+
+    if (fromPlaylistRow && isPlaylistRow(n))
+        return {true, 344};
+    if (fromPlaylistRow && isFilesRow(n))
+        return {true, 2001};
+    if (fromFilesRow && isPlaylistRow(n))
+        return {true, 2001};
+    if (n == 17 || n == 18) {
+        if (!buttonDown || pressed == n)
+            return {true, HandCursorId};
+        if (fromPlaylistRow)
+            return {true, 109};
+        return {false, 0};
+    }
+    if (n == 60 || n == 61)
+        return {true, 2000 + int(SkinControls[n].cursorIndex)};
+    if (n >= 94 && n <= 97)
+        return {true, ArrowCursorId};
+    if (n == 98 && !Settings.beatDisplayOff)
+        return {true, 2003};
+    if ((isPlaylistRow(n) || isRecordingsRow(n) || isFilesRow(n)) && !rowHasItem(n))
+        return {true, ArrowCursorId};
+    if (n == NoControl)
+        return {true, ArrowCursorId};
+    const uint32_t kind = SkinControls[n].kind;
+    if (kind == KindPicture || kind == KindPlatter)
+        return {false, 0};
+    if (!buttonDown)
+        return {true, HandCursorId};
+    if (SkinPointer.turntableHeld)
+        return {false, 0};
+    return {true, ArrowCursorId};
+}
+
+void HoverChanged(int newControl, int oldControl)
+{
+    if (Settings.popupHelp && !SkinPointer.leftButtonDown) {
+        const char* text = PopupHelpText(newControl);
+        onMainThread([text] {
+            CloseHelpPopup();
+            if (text)
+                OpenHelpPopup(QString::fromLatin1(text));
+        });
+    }
+    if (!SkinPointer.valueDrag) {
+        const HoverCursor cursor = CursorForControl(newControl);
+        if (cursor.change)
+            applyCursor(cursor.id);
+    }
+    if (!SkinPointer.turntableHeld)
+        updateHighlights(newControl, oldControl);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// What happens when the mouse moves from one skin control to another: the popup help,
+// the mouse cursor, and the highlights of the top and bottom buttons and of list rows.
+// Safe on the main and the refresh thread: the window work (popup, cursor) is queued to
+// the main thread when called from elsewhere; the highlights are drawn under BlitLock.
+
+// The hovered control changed from old to new (100: none).
+void HoverChanged(int newControl, int oldControl);
+
+// The cursor the skin shows over control n as the mouse state stands now; the returned
+// flag is false when the cursor is to be left as it is.
+struct HoverCursor {
+    bool change;
+    int id;  // a cursor of SkinCursor, or one of the two below
+};
+inline constexpr int HandCursorId = -1;
+inline constexpr int ArrowCursorId = -2;
+HoverCursor CursorForControl(int n);
+
+// The rows of the recordings list (66 to 74) and the play-list files list (77 to 85)
+// belong to the file lists; they install their row redraw here (it draws the row in
+// hover style when it is the hovered control).
+inline void (*FileListRowRedrawHook)(int control) = nullptr;

@@ -1,0 +1,212 @@
+#include "app/SkinControl.h"
+
+#include "app/SkinBitmaps.h"
+#include "app/core/SavedControls.h"
+
+#include <cmath>
+
+namespace {
+
+void setRect(SkinControl& c, int left, int top, int right, int bottom)
+{
+    c.left = left;
+    c.top = top;
+    c.right = right;
+    c.bottom = bottom;
+    c.areaLeft = left;
+    c.areaTop = top;
+    c.areaRight = right;
+    c.areaBottom = bottom;
+}
+
+void plain(int n, int left, int top, int right, int bottom)
+{
+    SkinControl& c = SkinControls[n];
+    c.kind = KindPlain;
+    setRect(c, left, top, right, bottom);
+}
+
+// A control shown by one picture at (x, y): its rectangle is the picture's size.
+void pictured(int n, uint32_t kind, int bitmapId, int x, int y)
+{
+    SkinControl& c = SkinControls[n];
+    const QImage& picture = SkinPicture(bitmapId);
+    c.kind = kind;
+    c.currentImage = uint32_t(bitmapId - SkinBitmapFirst);
+    c.width = uint32_t(picture.width());
+    c.height = uint32_t(picture.height());
+    setRect(c, x, y, x + picture.width(), y + picture.height());
+}
+
+void animated(int n, uint32_t kind, int firstId, int lastId, int x, int y)
+{
+    pictured(n, kind, firstId, x, y);
+    SkinControl& c = SkinControls[n];
+    c.animated = 1;
+    c.firstImage = uint32_t(firstId - SkinBitmapFirst);
+    c.lastImage = uint32_t(lastId - SkinBitmapFirst);
+    c.minValue = 0.0;
+    c.maxValue = 1.0;
+}
+
+void slider(int n, bool vertical, int thumbId, int areaLeft, int areaTop, int areaRight, int areaBottom,
+            double minValue, double maxValue)
+{
+    SkinControl& c = SkinControls[n];
+    const QImage& thumb = SkinPicture(thumbId);
+    c.kind = KindSlider;
+    c.vertical = vertical ? 1 : 0;
+    c.horizontal = vertical ? 0 : 1;
+    c.currentImage = uint32_t(thumbId - SkinBitmapFirst);
+    c.width = uint32_t(thumb.width());
+    c.height = uint32_t(thumb.height());
+    c.areaLeft = areaLeft;
+    c.areaTop = areaTop;
+    c.areaRight = areaRight;
+    c.areaBottom = areaBottom;
+    c.left = areaLeft;
+    c.top = areaTop;
+    c.right = areaLeft + thumb.width();
+    c.bottom = areaTop + thumb.height();
+    c.minValue = minValue;
+    c.maxValue = maxValue;
+}
+
+void rows(int first, int left, int right)
+{
+    for (int row = 0; row < 9; ++row)
+        plain(first + row, left, 410 + 16 * row, right, 425 + 16 * row);
+}
+
+double listScrollMax(int count) { return count > 9 ? double(count - 9) : 0.0; }
+
+}  // namespace
+
+void LayoutControls(int recordingsCount, int playlistFilesCount)
+{
+    for (SkinControl& c : SkinControls)
+        c = SkinControl{};
+
+    plain(0, 0, 0, 54, 29);
+    plain(1, 56, 0, 150, 29);
+    plain(2, 152, 0, 212, 29);
+    plain(3, 864, 0, 929, 29);
+    const int bottomX[13][2] = {{15, 56},   {60, 99},   {104, 143}, {149, 219}, {252, 290},
+                                {305, 344}, {360, 398}, {414, 492}, {505, 582}, {596, 674},
+                                {717, 755}, {761, 830}, {839, 907}};
+    for (int i = 0; i < 13; ++i)
+        plain(4 + i, bottomX[i][0], 567, bottomX[i][1], 596);
+    // 17 and 18, the turntables, have no rectangle: the hit test finds them by distance.
+    rows(19, 236, 677);
+    plain(28, 679, 407, 694, 421);
+    plain(29, 679, 548, 694, 562);
+    slider(30, true, 1007, 679, 423, 694, 546, 0.0, 247.0);
+    const int faderX[5] = {367, 412, 457, 502, 547};
+    const int faderWidth = SkinPicture(1008).width();
+    for (int i = 0; i < 5; ++i)
+        slider(31 + i, true, 1008, faderX[i], 224, faderX[i] + faderWidth, 307, 0.0, 1.0);
+    slider(36, false, 1009, 360, 337, 569, 361, 0.0, 1.0);
+    slider(37, true, 1008, 3, 83, 18, 370, 0.0, 1.0);
+    slider(38, true, 1008, 912, 83, 927, 370, 0.0, 1.0);
+    slider(39, true, 1007, 209, 423, 224, 546, 0.0, listScrollMax(recordingsCount));
+    slider(40, true, 1007, 902, 423, 917, 546, 0.0, listScrollMax(playlistFilesCount));
+    plain(41, 27, 97, 65, 134);
+    plain(42, 590, 97, 626, 134);
+    pictured(43, KindPicture, 1011, 330, 354);
+    pictured(44, KindPicture, 1011, 891, 354);
+    pictured(45, KindPlain, 1012, 224, 348);
+    pictured(46, KindPlain, 1012, 785, 348);
+    pictured(47, KindPlain, 1013, 446, 90);
+    plain(48, 419, 91, 436, 106);
+    pictured(49, KindPicture, 1170, 411, 178);
+    pictured(50, KindPicture, 1170, 503, 178);
+    plain(51, 405, 196, 429, 212);
+    plain(52, 497, 196, 522, 212);
+    animated(53, KindKnob, 1014, 1038, 357, 108);
+    animated(55, KindKnob, 1014, 1038, 534, 108);
+    animated(54, KindKnob, 1014, 1038, 357, 162);
+    animated(56, KindKnob, 1014, 1038, 534, 162);
+    animated(57, KindKnob, 1014, 1038, 413, 116);
+    animated(58, KindKnob, 1014, 1038, 476, 116);
+    animated(59, KindKnob, 1014, 1038, 445, 162);
+    animated(60, KindToneArm, 1039, 1084, 155, 91);
+    animated(61, KindToneArm, 1039, 1084, 716, 91);
+    animated(62, KindPlatter, 1085, 1156, 109, 178);
+    animated(63, KindPlatter, 1085, 1156, 670, 178);
+    plain(64, 31, 321, 44, 332);
+    plain(65, 592, 321, 605, 332);
+    rows(66, 13, 207);
+    plain(75, 209, 407, 223, 421);
+    plain(76, 209, 548, 223, 562);
+    rows(77, 706, 900);
+    plain(86, 902, 407, 917, 421);
+    plain(87, 902, 548, 917, 562);
+    plain(88, 269, 385, 312, 405);
+    plain(89, 458, 385, 509, 405);
+    plain(90, 581, 385, 615, 405);
+    plain(91, 638, 385, 665, 405);
+    pictured(92, KindPicture, 1170, 263, 103);
+    pictured(93, KindPicture, 1170, 824, 103);
+    plain(94, 0, 29, 348, 45);
+    plain(95, 581, 29, 928, 45);
+    plain(96, 0, 45, 348, 82);
+    plain(97, 581, 45, 930, 82);
+    SkinControls[94].kind = KindPicture;
+    SkinControls[95].kind = KindPicture;
+    SkinControls[96].kind = KindPicture;
+    SkinControls[97].kind = KindPicture;
+    plain(98, 348, 28, 580, 82);
+
+    for (int n = 0; n < NoControl; ++n)
+        SyncToValue(n);
+    InstallSkinControlReader(ControlValue);
+}
+
+void SyncToValue(int n)
+{
+    SkinControl& c = SkinControls[n];
+    const double low = c.minValue, high = c.maxValue;
+    double v = c.value;
+    if (v < low)
+        v = low;
+    if (v > high)
+        v = high;
+    c.value = v;
+    const double span = high - low;
+    switch (c.kind.load()) {
+    case KindKnob:
+    case KindToneArm:
+    case KindPlatter: {
+        if (span > 0) {
+            const double frames = double(c.lastImage) - double(c.firstImage);
+            c.currentImage = uint32_t(std::lround(c.firstImage + (v - low) * frames / span));
+        } else {
+            c.currentImage = c.firstImage.load();
+        }
+        break;
+    }
+    case KindSlider: {
+        const double fraction = span > 0 ? (v - low) / span : 0.0;
+        if (c.vertical) {
+            const int top = int(std::lround(c.areaTop + fraction * (c.areaBottom - int(c.height) - c.areaTop)));
+            c.top = top;
+            c.bottom = top + int(c.height);
+        } else {
+            const int left = int(std::lround(c.areaLeft + fraction * (c.areaRight - int(c.width) - c.areaLeft)));
+            c.left = left;
+            c.right = left + int(c.width);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void SetControlValue(int n, double value)
+{
+    SkinControls[n].value = value;
+    SyncToValue(n);
+}
+
+double ControlValue(int n) { return SkinControls[n].value; }

@@ -1,0 +1,71 @@
+#pragma once
+// The skin's control table: one SkinControl record per knob, fader, button, lamp, list row
+// and display drawn on the 929 x 600 skin. Numbers 0 to 98 are used; 100 means "no
+// control". The table lives for the whole run; LayoutControls fills it once the skin
+// pictures exist.
+//
+// The main thread (mouse, commands) and the refresh thread (display, press handling) both
+// read and write control values and thumb positions, so every field is a relaxed atomic.
+#include "engine/Shared.h"
+
+#include <cstdint>
+
+inline constexpr int SkinControlCount = 256;
+inline constexpr int NoControl = 100;
+
+// Control kinds.
+inline constexpr uint32_t KindPlain = 0;    // plain area or button
+inline constexpr uint32_t KindSlider = 1;
+inline constexpr uint32_t KindKnob = 2;
+inline constexpr uint32_t KindPicture = 4;  // lamp or display
+inline constexpr uint32_t KindToneArm = 5;
+inline constexpr uint32_t KindPlatter = 6;
+
+struct SkinControl {
+    // Hit rectangle; for a slider the thumb, which moves with the value.
+    Shared<int32_t> left, top, right, bottom;
+    // The area redrawn from the skin background when the control changes; for a slider
+    // the track.
+    Shared<int32_t> areaLeft, areaTop, areaRight, areaBottom;
+    Shared<uint32_t> kind;
+    Shared<uint32_t> vertical;
+    Shared<uint32_t> horizontal;
+    Shared<uint32_t> animated;     // drawn from a frame range
+    Shared<uint32_t> cursorIndex;  // tone arms: index into the cursors 2000 to 2016
+    Shared<uint32_t> firstImage, lastImage;  // frame range, as indices into the skin bitmaps
+    Shared<double> minValue, maxValue;
+    Shared<double> value;
+    Shared<uint32_t> currentImage;  // index of the picture shown now
+    Shared<uint32_t> width, height; // size of that picture at layout time
+    Shared<int32_t> grabX, grabY;   // mouse offset inside a slider thumb when a drag began
+};
+
+inline SkinControl SkinControls[SkinControlCount];
+
+// The clamped linear mapping every position and value of the skin uses: v is raised to
+// inLow or lowered to inHigh, then mapped onto outLow .. outHigh.
+inline double mapRange(double inLow, double inHigh, double outLow, double outHigh, double v)
+{
+    if (v < inLow)
+        v = inLow;
+    if (v > inHigh)
+        v = inHigh;
+    return outLow + (outHigh - outLow) / (inHigh - inLow) * (v - inLow);
+}
+
+// Fills the table from the fixed layout; picture sizes are read from the skin bitmaps, so
+// LoadSkinBitmaps runs first. The scroll bars of the recordings list (39) and the
+// play-list files list (40) get the range 0 to (count - 9, at least 0) of their lists.
+// Every value starts at its minimum; the restored settings set them afterwards.
+void LayoutControls(int recordingsCount, int playlistFilesCount);
+
+// Clamps control n's value into its range and derives the picture (knobs, arms, platters)
+// or the thumb position (sliders) from it. A slider with an empty range keeps its thumb at
+// the start of its track.
+void SyncToValue(int n);
+
+// Sets control n's value and derives its picture or position (a value then SyncToValue).
+void SetControlValue(int n, double value);
+
+// The saved value reader for settings.dat: control n's value.
+double ControlValue(int n);

@@ -1,0 +1,34 @@
+#include "app/SkinView.h"
+
+#include "app/BackBuffer.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+
+SkinView::SkinView(QWidget* parent) : QWidget(parent)
+{
+    setFixedSize(SkinWidth, SkinHeight);
+    // Every pixel comes from BackBuffer: nothing to erase first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    SetSkinScreen(this);
+}
+
+SkinView::~SkinView()
+{
+    if (SkinScreen() == this)
+        SetSkinScreen(nullptr);
+}
+
+void SkinView::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    std::lock_guard lock(BlitLock);
+    if (BackBuffer.isNull()) {
+        p.fillRect(event->rect(), Qt::black);
+        return;
+    }
+    for (const QRect& r : event->region())
+        p.drawImage(r, BackBuffer, r);
+}
