@@ -1,3 +1,4 @@
+#include "app/core/Settings.h"
 #include "app/core/TextHelpers.h"
 #include "engine/MixerState.h"
 #include "sampler/BankFile.h"
@@ -11,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,6 +128,32 @@ TEST_F(SamplerPanelTest, ControlsDriveTheSampler)
     click(&panel, 2226);
     EXPECT_EQ(currentSlot, 6u);
     EXPECT_TRUE(dialogs.requests.empty());
+}
+
+TEST_F(SamplerPanelTest, LoadButtonImportsTheChosenFile)
+{
+    ASSERT_TRUE(writeSine(samplePath("Chosen One.wav"), 44100, 2, 5000));
+    std::snprintf(Settings.lastSamplePath, sizeof Settings.lastSamplePath, "%s", samplesFolder().c_str());
+    DialogLog dialogs;
+    SamplerPanel panel(nullptr);
+    samplerdialogs::withModal([&] { click(&panel, 2214); },
+                              [&](QDialog* chooser) {
+                                  EXPECT_EQ(chooser->windowTitle(), "Load Multimedia File into Sample 5");
+                                  auto* files = qobject_cast<QFileDialog*>(chooser);
+                                  ASSERT_NE(files, nullptr);
+                                  files->selectFile(QString::fromStdString(samplePath("Chosen One.wav")));
+                                  chooser->accept();
+                              });
+    EXPECT_EQ(currentSlot, 4u);
+    EXPECT_EQ(std::string(Settings.lastSamplePath), samplePath("Chosen One.wav"));
+    EXPECT_EQ(sampleSlot(4).loaded.load(), 1u);
+    EXPECT_EQ(textOf(&panel, 2204), "Chosen One");
+    EXPECT_EQ(textOf(&panel, 1038), " Done");
+    EXPECT_EQ(textOf(&panel, 1042), " Sample Memory Used: 0.038 Mb");
+
+    // cancelling the chooser leaves the slot as it was
+    samplerdialogs::withModal([&] { click(&panel, 2214); }, [](QDialog* chooser) { chooser->reject(); });
+    EXPECT_EQ(sampleSlot(4).loaded.load(), 1u);
 }
 
 TEST_F(SamplerPanelTest, EditOpensTheEditorAndShowsItsResult)
