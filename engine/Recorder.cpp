@@ -3,6 +3,7 @@
 // patches (positioned writes into the header) never disturb the appending.
 #include "engine/Recorder.h"
 
+#include "engine/AudioDevices.h"
 #include "engine/ProgramFolder.h"
 #include "engine/WavFile.h"
 
@@ -50,6 +51,7 @@ void startRecording(const char* path)
     }
     Recorder.recordedBytes = 0;
     lastPatch = std::chrono::steady_clock::now();
+    MasterBlockTap = &recordBlock;
     Recorder.recording = true;
     if (RecorderDisplayHook)
         RecorderDisplayHook();

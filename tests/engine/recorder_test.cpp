@@ -1,6 +1,11 @@
 // The recorder: whole blocks behind a 44-byte header, sizes right after the stop, a stop
 // racing the tap, the disk guard, and a recording that survives a killed program.
+#include "engine/AudioDevices.h"
+#include "engine/EngineFlags.h"
+#include "engine/MixerState.h"
 #include "engine/Recorder.h"
+#include "engine/Render.h"
+#include "engine/VirtualAudio.h"
 #include "engine/WavFile.h"
 #include "tests/support/TestHome.h"
 
@@ -80,6 +85,42 @@ TEST(Recorder, TenSecondsGiveAHeaderAndWholeBlocks)
     EXPECT_EQ(wav->dataBytes, blocks * Block);
 }
 
+TEST(Recorder, TenSecondsFromTheMasterDeviceAreWholeBlocks)
+{
+    resetEngineToDefaults();
+    AudioRestartRequested = 0;
+    AudioClosedAck = 0;
+    ExitRequested = 0;
+    setVirtualAudioManual(true);
+    AudioOutput* master = openAudio(44100, Block, 4, 2, &renderBlock);
+    ASSERT_TRUE(master);
+    const std::string path = testsupport::homePath("live.wav").string();
+    startRecording(path.c_str());
+    const uint32_t blocks = uint32_t(10 * 176400 / Block) + 1;  // ten seconds of callbacks
+    advanceVirtualAudio(blocks);
+    stopRecording();
+    advanceVirtualAudio(3);  // blocks after the stop are not recorded
+
+    // closeAudio plays out the queue: this thread plays it while another one closes.
+    std::atomic<bool> done{false};
+    std::thread closer([&] {
+        closeAudio(master);
+        done = true;
+    });
+    for (int n = 0; !done && n < 200; ++n) {
+        advanceVirtualAudio(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    closer.join();
+    setVirtualAudioManual(false);
+    MasterBlockTap = nullptr;
+
+    const std::vector<uint8_t> file = readAll(path);
+    ASSERT_EQ(file.size(), 44 + size_t(blocks) * Block);
+    EXPECT_EQ(le32(file, 4), file.size() - 8);
+    EXPECT_EQ(le32(file, 40), blocks * Block);
+}
+
 TEST(Recorder, AStopRacingTheTapLeavesOnlyWholeBlocks)
 {
     const std::string path = testsupport::homePath("race.wav").string();
@@ -143,22 +184,17 @@ TEST(Recorder, ExitFinishesARunningRecording)
     EXPECT_EQ(le32(file, 40), 3 * Block);
 }
 
-// Run as a child process by the next test: records at the real-time pace until killed.
+// Run as a child process by the next test: records the master output until killed.
 TEST(RecorderChild, RecordsUntilKilled)
 {
     const char* path = std::getenv("MIXORA_RECORDER_CHILD");
     if (!path)
         GTEST_SKIP() << "runs only as the child of KilledProgramLeavesAPlayableWav";
+    // The virtual master device plays in real time and its callback thread feeds the tap.
+    resetEngineToDefaults();
+    setVirtualAudioManual(false);
+    ASSERT_TRUE(openAudio(44100, Block, 4, 2, &renderBlock));
     startRecording(path);
-    std::thread audio([] {
-        // One block per 8192 / 176400 s, like the master device asking for the next block.
-        const auto period = std::chrono::microseconds(8192 * 1000000LL / 176400);
-        auto next = std::chrono::steady_clock::now();
-        for (uint32_t n = 0;; ++n) {
-            recordBlock(blockOf(n).data(), Block);
-            std::this_thread::sleep_until(next += period);
-        }
-    });
     for (;;) {
         recorderHousekeeping();
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -201,8 +237,6 @@ TEST(Recorder, KilledProgramLeavesAPlayableWavOfAllButTheLastSecond)
     WavReaderPtr wav = openWav(path.c_str());
     ASSERT_TRUE(wav);
     EXPECT_EQ(wav->dataBytes, claimed);
-    for (uint32_t n = 0; n < claimed / Block; ++n)
-        ASSERT_EQ(std::memcmp(&file[44 + n * Block], blockOf(n).data(), Block), 0) << "block " << n;
 }
 
 }  // namespace
