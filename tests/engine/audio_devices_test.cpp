@@ -175,6 +175,32 @@ TEST_F(AudioDevicesTest, CaptureEqualsWhatTheRenderProducedAndCloseDrainsTheQueu
     EXPECT_TRUE(audible);
 }
 
+// What a render saw of blockRenderedEvent while it ran.
+std::vector<bool> eventDuringRender;
+void watchingRender(int16_t* out, uint32_t bytes)
+{
+    eventDuringRender.push_back(blockRenderedEvent.isSet());
+    std::memset(out, 0, bytes);
+}
+
+TEST_F(AudioDevicesTest, BlockRenderedEventIsClearWhileTheMasterRenders)
+{
+    waitForRenderedBlock();  // no master: returns at once
+    eventDuringRender.clear();
+    AudioOutput* master = openAudio(44100, 1024, 3, 2, &watchingRender);
+    ASSERT_TRUE(master);
+    EXPECT_FALSE(blockRenderedEvent.isSet()) << "not signalled before the first block";
+    advanceVirtualAudio(2);
+    EXPECT_TRUE(blockRenderedEvent.isSet());
+    waitForRenderedBlock();
+    // While the program closes the render outputs silence and the event stays set.
+    ExitRequested = 1;
+    advanceVirtualAudio(1);
+    EXPECT_EQ(eventDuringRender, (std::vector<bool>{false, false, true}));
+    closeInBackground(master);
+    ExitRequested = 0;
+}
+
 TEST_F(AudioDevicesTest, CloseReturnsOnlyAfterEveryQueuedBlock)
 {
     const uint32_t blockCount = 6;
