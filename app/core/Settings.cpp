@@ -1,6 +1,7 @@
 #include "app/core/Settings.h"
 
 #include "app/core/SavedControls.h"
+#include "engine/AudioDevices.h"
 #include "engine/Deck.h"
 #include "engine/ProgramFolder.h"
 
@@ -86,10 +87,6 @@ static_assert(offsetof(SavedControlSlot, value) == 76);
 #undef FIELD_AT
 
 namespace {
-
-// INTEGRATION PENDING: replaced by the audio backend's device counts.
-int AudioOutputDeviceCount() { return 0; }
-int AudioInputDeviceCount() { return 0; }
 
 std::string settingsPath() { return ProgramFolder() + "settings.dat"; }
 
@@ -239,7 +236,7 @@ void LoadSettings()
         size_t got = std::fread(&Settings, 1, sizeof Settings, file);
         std::fclose(file);
         (void)got;
-        RepairSettings(Settings, AudioOutputDeviceCount(), AudioInputDeviceCount());
+        RepairSettings(Settings, audioDeviceCount(AudioDeviceKind::Output), audioDeviceCount(AudioDeviceKind::Input));
         return;
     }
     SetDefaultSettings(Settings);

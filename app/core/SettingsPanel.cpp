@@ -4,6 +4,7 @@
 #include "app/core/Settings.h"
 #include "app/core/TextHelpers.h"
 #include "app/core/UserDialogs.h"
+#include "engine/AudioDevices.h"
 #include "engine/Deck.h"
 #include "engine/EngineFlags.h"
 #include "engine/MixerState.h"
@@ -25,10 +26,6 @@
 #include <string>
 
 namespace {
-
-// INTEGRATION PENDING: the audio backend's device counts.
-int outputDeviceCount() { return 0; }
-int inputDeviceCount() { return 0; }
 
 using FieldOf = uint32_t* (*)(SettingsRecord&);
 
@@ -150,8 +147,9 @@ private:
         spin->setGeometry(edit.right() + 1 - spinWidth, edit.top(), spinWidth, edit.height());
         spin->show();
 
-        const int outputs = outputDeviceCount();
-        const int inputs = inputDeviceCount();
+        // The numbered entries are the devices the system has at this moment.
+        const int outputs = audioDeviceCount(AudioDeviceKind::Output);
+        const int inputs = audioDeviceCount(AudioDeviceKind::Input);
         addList(form, "Master Out Device", {25, 135}, 1144, {25, 144, 178, 14}, deviceEntries(outputs),
                 int(Settings.masterDevice), [](int i) { SettingsDraft.masterDevice = uint32_t(i); });
         addList(form, "Monitor Device", {221, 135}, 1150, {221, 144, 178, 14}, deviceEntries(outputs),

@@ -1,6 +1,7 @@
 #include "app/core/SavedControls.h"
 #include "app/core/Settings.h"
 
+#include "engine/AudioDevices.h"
 #include "engine/Deck.h"
 #include "engine/ProgramFolder.h"
 #include "tests/support/TestHome.h"
@@ -227,6 +228,9 @@ INSTANTIATE_TEST_SUITE_P(
                    [](auto& s) { return s.pendingBlockBytes == 0; }},
         Corruption{"MasterDeviceBeyondDevices", [](auto& s) { s.masterDevice = 40; },
                    [](auto& s) { return s.masterDevice == 1; }},
+        Corruption{"LastPresentDeviceKept",
+                   [](auto& s) { s.masterDevice = uint32_t(audioDeviceCount(AudioDeviceKind::Output)) + 1; },
+                   [](auto& s) { return s.masterDevice == uint32_t(audioDeviceCount(AudioDeviceKind::Output)) + 1; }},
         Corruption{"MonitorDeviceBeyondDevices", [](auto& s) { s.monitorDevice = 0xFFFFFFFF; },
                    [](auto& s) { return s.monitorDevice == 0; }},
         Corruption{"AuxInDeviceBeyondDevices", [](auto& s) { s.auxInDevice = 9; },
@@ -267,7 +271,8 @@ TEST_F(SettingsFile, GarbageFileNeverCrashesAndYieldsUsableValues)
     EXPECT_GE(Settings.blockCount, 2u);
     EXPECT_LE(Settings.blockCount, 16u);
     EXPECT_LE(Settings.bufferSizeIndex, 9u);
-    EXPECT_LE(Settings.masterDevice, 1u) << "no devices beyond the wave mapper are known here";
+    EXPECT_LE(Settings.masterDevice, uint32_t(audioDeviceCount(AudioDeviceKind::Output)) + 1);
+    EXPECT_LE(Settings.auxInDevice, uint32_t(audioDeviceCount(AudioDeviceKind::Input)) + 1);
     EXPECT_TRUE(std::memchr(Settings.searchFolder, 0, sizeof Settings.searchFolder));
     EXPECT_TRUE(std::memchr(Settings.lastSamplePath, 0, sizeof Settings.lastSamplePath));
     EXPECT_GE(Settings.autoCrossSpeed, 5.0);
