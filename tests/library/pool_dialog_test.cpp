@@ -126,7 +126,7 @@ TEST_F(PoolDialogTest, ShowsEveryColumnInItsFormatSortedByTitle)
 TEST_F(PoolDialogTest, HeaderSortingIsRememberedAcrossOpenings)
 {
     QStringList first, second, third;
-    runDialog([&](QDialog*, QTreeWidget* list) {
+    runDialog([&](QDialog* d, QTreeWidget* list) {
         auto* header = list->header();
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(PoolBpm) + 5, header->height() / 2));
@@ -135,6 +135,7 @@ TEST_F(PoolDialogTest, HeaderSortingIsRememberedAcrossOpenings)
                           QPoint(header->sectionViewportPosition(PoolBpm) + 5, header->height() / 2));
         second = column(list, PoolBpm);
         EXPECT_EQ(column(list, PoolNumber).first(), "0001") << "# is renumbered after the sort";
+        testsupport::pressCloseBox(d);  // the close box keeps the sort state too
     });
     EXPECT_EQ(first, QStringList({"118.25", "122.00", "124.00", "138.50"}));
     EXPECT_EQ(second, QStringList({"138.50", "124.00", "122.00", "118.25"}));
