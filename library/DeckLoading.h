@@ -1,7 +1,12 @@
 #pragma once
-// The deck loader's entry as the play list calls it. The loader itself lives in the engine
-// (it declares the same function); this header names only what the play list needs.
+// How the play list reaches the deck loader. The loader lives in the engine
+// (loadOntoDeck(deckIndex, path): puts the monitor on that deck, applies autoCrossOnLoad
+// and loads, or queues the path while the deck is still loading); start-up installs it
+// here, so the play list links without it and its tests can watch the calls.
+inline void (*LoadOntoDeck)(int deckIndex, const char* path) = nullptr;
 
-// Loads path onto Deck A (0) or Deck B (1): puts the monitor on that deck, applies
-// autoCrossOnLoad, and loads, or queues the path when the deck is still loading.
-void loadOntoDeck(int deckIndex, const char* path);
+inline void requestDeckLoad(int deckIndex, const char* path)
+{
+    if (LoadOntoDeck)
+        LoadOntoDeck(deckIndex, path);
+}

@@ -18,7 +18,7 @@ void sendSelectedToDeck(int deckIndex)
     Deck& deck = decks[deckIndex];
     deck.fromPlaylist = 1;
     deck.playlistIndex = uint32_t(at);
-    loadOntoDeck(deckIndex, ThePlaylist.entries[at].path);
+    requestDeckLoad(deckIndex, ThePlaylist.entries[at].path);
 }
 
 bool launchPlaylist(QWidget* owner)
@@ -48,7 +48,7 @@ bool launchPlaylist(QWidget* owner)
         LaunchHooks.showDeckControls();
     decks[DeckA].fromPlaylist = 1;
     decks[DeckA].playlistIndex = 0;
-    loadOntoDeck(DeckA, ThePlaylist.entries[0].path);
+    requestDeckLoad(DeckA, ThePlaylist.entries[0].path);
     return true;
 }
 

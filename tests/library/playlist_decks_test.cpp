@@ -1,6 +1,6 @@
 // The play list and the decks: send to deck, launch and "Add To Playlist". The deck loader
-// is the engine's; here a recording stand-in takes its calls, so the test sees exactly
-// which path went to which deck.
+// is the engine's; here the load requests are caught, so the test sees exactly which path
+// went to which deck.
 #include "app/core/Settings.h"
 #include "app/core/UserDialogs.h"
 #include "engine/Deck.h"
@@ -19,12 +19,9 @@
 #include <vector>
 
 namespace {
+
 std::vector<std::pair<int, std::string>> loads;
-}
-
-void loadOntoDeck(int deckIndex, const char* path) { loads.emplace_back(deckIndex, path); }
-
-namespace {
+void catchLoad(int deckIndex, const char* path) { loads.emplace_back(deckIndex, path); }
 
 void fillList(int count)
 {
@@ -42,8 +39,10 @@ protected:
     void SetUp() override
     {
         loads.clear();
+        LoadOntoDeck = &catchLoad;
         resetEngineToDefaults();
     }
+    void TearDown() override { LoadOntoDeck = nullptr; }
 };
 
 TEST_F(PlaylistDecks, SendToDeckNeedsExactlyOneSelectedEntry)
