@@ -253,7 +253,7 @@ void SamplerPanel::deleteBank()
 void SamplerPanel::loadBank()
 {
     const QByteArray name = bankName().toUtf8();
-    if (name.isEmpty())
+    if (name.isEmpty() || bankLoading_)
         return;
     if (!AskQuestion(this, "Loading will overwrite your Current SampleBank\n\nAre you sure?",
                      JoinText(" Load ", name.constData())))
@@ -266,6 +266,9 @@ void SamplerPanel::loadBank()
         return;
     }
     selectBankStartingWith(QString::fromUtf8(name));
+    // The processing lets events run between its stages; a second Load pressed meanwhile
+    // must not start over a bank that is half loaded.
+    bankLoading_ = true;
     const ImportKeep keep{true, true};
     for (uint32_t k = 0; k < kSampleSlots; ++k) {
         showStatus(" Loading Sample ...");
@@ -275,6 +278,7 @@ void SamplerPanel::loadBank()
         applyParameters(k);
         drawSlotPicture(k);
     }
+    bankLoading_ = false;
     sampleBank.samplerToMonitor = keptMonitor;
     showStatus(" SampleBank Loaded Successfully");
 }

@@ -59,6 +59,7 @@ private:
     QLabel* memory_ = nullptr;
     QProgressBar* progress_ = nullptr;
     bool closing_ = false;
+    bool bankLoading_ = false;
 };
 
 // Runs the panel modally over owner and returns when it closes.
