@@ -1,0 +1,225 @@
+// The recordings and saved play-lists lists: filling them from their folders, selection,
+// the scroll range, and their commands with the questions answered by a scripted user.
+#include "app/FileListCommands.h"
+#include "app/core/UserDialogs.h"
+#include "library/FileLists.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace {
+
+struct ScriptedUser {
+    std::deque<UserDialogReply> replies;
+    std::vector<UserDialogRequest> asked;
+    ScopedUserDialogResponder seam{[this](const UserDialogRequest& r) {
+        asked.push_back(r);
+        if (replies.empty()) {
+            ADD_FAILURE() << "unexpected dialog: " << r.title << ": " << r.text;
+            return UserDialogReply{};
+        }
+        UserDialogReply reply = replies.front();
+        replies.pop_front();
+        return reply;
+    }};
+    void answer(int a) { replies.push_back({a, {}}); }
+    void type(const char* text) { replies.push_back({0, std::string(text)}); }
+};
+
+// A 16-bit stereo 44100 Hz WAV holding `frames` frames.
+void makeRecording(const std::string& name, uint32_t frames)
+{
+    const uint32_t data = frames * 4;
+    uint8_t h[44] = {};
+    auto put32 = [&](int at, uint32_t v) { std::memcpy(h + at, &v, 4); };
+    auto put16 = [&](int at, uint16_t v) { std::memcpy(h + at, &v, 2); };
+    std::memcpy(h, "RIFF", 4);
+    put32(4, 36 + data);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1);
+    put16(22, 2);
+    put32(24, 44100);
+    put32(28, 176400);
+    put16(32, 4);
+    put16(34, 16);
+    std::memcpy(h + 36, "data", 4);
+    put32(40, data);
+    std::ofstream out(testsupport::homePath("RECORDINGS/" + name), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(h), 44);
+    out.write(std::vector<char>(data).data(), data);
+}
+
+std::vector<std::string> recordingNames()
+{
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < RecordingsList.count; ++i)
+        names.push_back(RecordingsList.name[i]);
+    return names;
+}
+
+class FileLists : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::filesystem::create_directories(testsupport::homePath("RECORDINGS"));
+        std::filesystem::create_directories(testsupport::homePath("PLAYLIST"));
+    }
+};
+
+TEST_F(FileLists, OnlyWavFilesAreListedWithTheirDurations)
+{
+    makeRecording("a.wav", 44100 * 205);  // 3:25
+    makeRecording("B.WAV", 441);
+    std::ofstream(testsupport::homePath("RECORDINGS/c.mp3")) << "x";
+    std::ofstream(testsupport::homePath("RECORDINGS/broken.wav")) << "not a wav";
+    std::filesystem::create_directories(testsupport::homePath("RECORDINGS/sub"));
+    makeRecording("sub/deep.wav", 441);  // the lists do not enter sub-folders
+    RefreshRecordings();
+    EXPECT_EQ(recordingNames(), (std::vector<std::string>{"a.wav", "B.WAV", "broken.wav"}));
+    EXPECT_EQ(RecordingsList.duration[0], 2050000000);
+    EXPECT_EQ(RecordingsList.duration[1], 100000);
+    EXPECT_EQ(RecordingsList.duration[2], 0);  // unreadable header
+    EXPECT_EQ(std::string(RecordingsList.folder[0]), testsupport::homePath("RECORDINGS/").string());
+
+    // ListFolder with recursion counts accepted files only.
+    std::vector<std::pair<int, std::string>> seen;
+    ListFolder(testsupport::homePath("RECORDINGS/").string(), "MP3 WAV ",
+               [&](int item, const std::string&, const std::string&, const std::string& name, bool accepted) {
+                   if (accepted)
+                       seen.emplace_back(item, name);
+                   return 0;
+               },
+               false);
+    ASSERT_EQ(seen.size(), 5u);
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_EQ(seen[i].first, int(i));
+}
+
+TEST_F(FileLists, SelectionScrollRangeAndTheCapacity)
+{
+    for (int i = 0; i < 12; ++i)
+        makeRecording("r" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".wav", 10);
+    RefreshRecordings();
+    EXPECT_EQ(fileListScrollMax(RecordingsList), 3u);
+    EXPECT_TRUE(selectFileListRow(RecordingsList, 3, false));
+    EXPECT_TRUE(selectFileListRow(RecordingsList, 5, true));
+    EXPECT_EQ(selectedFileListCount(RecordingsList), 2);
+    EXPECT_TRUE(selectFileListRow(RecordingsList, 7, false));
+    EXPECT_EQ(selectedFileListCount(RecordingsList), 1);
+    EXPECT_EQ(RecordingsList.selected[7], 1u);
+    EXPECT_TRUE(selectFileListRow(RecordingsList, 5, true));
+    EXPECT_TRUE(selectFileListRow(RecordingsList, 5, true));
+    EXPECT_EQ(RecordingsList.selected[5], 0u);
+    RecordingsList.firstVisible = 3;
+    EXPECT_TRUE(selectFileListRow(RecordingsList, 8, false));  // item 11, the last
+    EXPECT_EQ(RecordingsList.selected[11], 1u);
+    RecordingsList.firstVisible = 4;
+    EXPECT_FALSE(selectFileListRow(RecordingsList, 8, false));  // an empty row
+    EXPECT_EQ(RecordingsList.selected[11], 1u);
+
+    // More files than the list holds: the rest is not listed, and count stays in range.
+    for (int i = 0; i < 1005; ++i)
+        std::ofstream(testsupport::homePath("PLAYLIST/p" + std::to_string(10000 + i) + ".mxp")) << "";
+    RefreshPlaylistFiles();
+    EXPECT_EQ(SavedPlaylistList.count, 1000u);
+    EXPECT_EQ(std::string(SavedPlaylistList.name[999]), "p10999.mxp");
+}
+
+TEST_F(FileLists, RenameAsksUntilTheNameIsValidAndNeverReplacesAnotherRecording)
+{
+    makeRecording("take one.wav", 10);
+    makeRecording("keep.wav", 20);
+    RefreshRecordings();
+    ASSERT_EQ(recordingNames(), (std::vector<std::string>{"keep.wav", "take one.wav"}));
+    RecordingsList.selected[1] = 1;
+    ScriptedUser user;
+    user.type("my/mix");
+    user.answer(0);  // " ERROR"
+    user.type("");
+    user.answer(0);
+    user.type("my mix");
+    renameSelectedRecording(nullptr);
+    EXPECT_EQ(user.asked[0].text, "Current Name: take one");
+    EXPECT_EQ(user.asked[0].title, " Rename Recording");
+    EXPECT_EQ(user.asked[1].title, " ERROR");
+    EXPECT_EQ(recordingNames(), (std::vector<std::string>{"keep.wav", "my mix.wav"}));
+
+    RecordingsList.selected[1] = 1;
+    user.type("keep");
+    renameSelectedRecording(nullptr);
+    EXPECT_EQ(recordingNames(), (std::vector<std::string>{"keep.wav", "my mix.wav"}));
+    EXPECT_EQ(std::filesystem::file_size(testsupport::homePath("RECORDINGS/keep.wav")), 44u + 80u);
+}
+
+TEST_F(FileLists, DeletePropertiesAndSelectAllOfTheRecordings)
+{
+    makeRecording("a.wav", 44100 * 205);
+    makeRecording("b.wav", 10);
+    makeRecording("c.wav", 10);
+    RefreshRecordings();
+    RecordingsList.selected[0] = 1;
+    ScriptedUser user;
+    user.answer(0);
+    showRecordingProperties(nullptr);
+    EXPECT_EQ(user.asked[0].text, "NAME: a\n\nFORMAT: WAV (Uncompressed PCM)\n\nDURATION: 3:25");
+    EXPECT_EQ(user.asked[0].title, " Recording Properties");
+
+    RecordingsList.selected[1] = 1;
+    std::filesystem::remove(testsupport::homePath("RECORDINGS/b.wav"));  // gone already: silent
+    user.answer(0);  // decline
+    deleteSelectedRecordings(nullptr);
+    EXPECT_EQ(RecordingsList.count, 3u);
+    user.answer(1);
+    user.answer(0);
+    deleteSelectedRecordings(nullptr);
+    EXPECT_EQ(user.asked[user.asked.size() - 2].text, "Are you sure you want to Delete the Selected Recordings?");
+    EXPECT_EQ(user.asked.back().title, "Delete Recordings");
+    EXPECT_EQ(recordingNames(), (std::vector<std::string>{"c.wav"}));
+
+    selectAllRecordings(true);
+    EXPECT_EQ(RecordingsList.selected[0], 1u);
+    selectAllRecordings(false);
+    EXPECT_EQ(RecordingsList.selected[0], 0u);
+    const size_t asked = user.asked.size();
+    showRecordingProperties(nullptr);  // nothing selected: nothing shown
+    EXPECT_EQ(user.asked.size(), asked);
+
+    user.answer(1);
+    user.answer(0);
+    deleteAllRecordings(nullptr);
+    EXPECT_EQ(user.asked.back().text, "All Recordings were Successfully Deleted");
+    EXPECT_EQ(RecordingsList.count, 0u);
+    deleteAllRecordings(nullptr);  // an empty list asks nothing
+    EXPECT_TRUE(user.replies.empty());
+}
+
+TEST_F(FileLists, DeletingPlaylistFiles)
+{
+    for (const char* name : {"one.mxp", "two.mxp", "three.mxp"})
+        std::ofstream(testsupport::homePath(std::string("PLAYLIST/") + name)) << "";
+    RefreshPlaylistFiles();
+    ASSERT_EQ(SavedPlaylistList.count, 3u);
+    SavedPlaylistList.selected[1] = 1;  // three.mxp
+    ScriptedUser user;
+    user.answer(1);
+    user.answer(0);
+    deleteSelectedPlaylistFiles(nullptr);
+    EXPECT_EQ(user.asked[0].title, " Delete Playlists");
+    EXPECT_EQ(user.asked[1].text, "The Selected Playlists were Successfully Deleted");
+    EXPECT_EQ(SavedPlaylistList.count, 2u);
+    EXPECT_FALSE(std::filesystem::exists(testsupport::homePath("PLAYLIST/three.mxp")));
+    user.answer(1);
+    user.answer(0);
+    deleteAllPlaylistFiles(nullptr);
+    EXPECT_EQ(user.asked[2].title, " Delete 'ALL' Playlists");
+    EXPECT_EQ(SavedPlaylistList.count, 0u);
+}
+
+}  // namespace
