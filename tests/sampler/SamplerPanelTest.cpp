@@ -346,6 +346,7 @@ TEST_F(SamplerPanelTest, ShippedBanksLoadAllSixteenSounds)
         }
     }
     EXPECT_EQ(loaded, 16);
+    samplerdialogs::screenshot(&panel, "sampler-panel-vocals");
 }
 
 TEST_F(SamplerPanelTest, ClosingTellsAboutTheFunctionKeys)
