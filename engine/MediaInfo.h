@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-#pragma pack(push, 1)
+// Not a stored layout: the play list and the pool copy its fields into their own records,
+// so the fields keep their natural alignment.
 struct MediaInfo {
     char path[1024];
     char extension[4];  // the last three characters of the path, upper-cased
@@ -18,12 +19,6 @@ struct MediaInfo {
     std::uint32_t fileSize;
     WavFormat format;  // what decoding yields; for WAV files the file's own format
 };
-#pragma pack(pop)
-
-static_assert(sizeof(MediaInfo) == 1826);
-static_assert(offsetof(MediaInfo, title) == 1028);
-static_assert(offsetof(MediaInfo, duration) == 1796);
-static_assert(offsetof(MediaInfo, format) == 1808);
 
 // Spells a genre tag as the genre list does (the music library's rule; it may append a new
 // genre to its file). out has outBytes bytes. The library installs it when it reads its
