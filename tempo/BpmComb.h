@@ -1,0 +1,41 @@
+// The comb analyser: a 12-second loudness envelope of the raw samples, scored for 800
+// candidate tempos by how much it differs from itself 8 and 16 beats earlier.
+#pragma once
+
+namespace tempoprobe {
+
+struct bpm_comb {
+    static constexpr int kCandidates = 800;   // 80.0 to 159.9 BPM in steps of 0.1
+    static constexpr int kBinsPerSecond = 150;
+    static constexpr int kSamplesPerBin = 294;  // 44100 / 150
+    static constexpr int kLongLagBeats = 16;
+    static constexpr int kRingLength = 1801;  // 16 beats at the lowest tempo, plus one
+
+    double lowestTempo = 80.0;
+    double step = 0.1;
+    double sampleRate = 44100.0;
+    double scores[kCandidates] = {};  // decaying difference sums; lower is better
+    double ring[kRingLength] = {};    // sum of absolute sample values per bin
+    int position = 0;
+    int binFill = 0;
+    bool filled = false;              // the ring has wrapped at least once
+    int totalSamples = 0;
+    double confidence = 0.0;          // 1 - best / second best, from the last search
+    int longLag[kCandidates] = {};    // 16 beats of each candidate, in bins
+    int shortLag[kCandidates] = {};   // 8 beats
+
+    bpm_comb();
+
+    void addSample(float sample);
+
+    // Best candidate's tempo; updates the confidence from the best and second-best scores.
+    double search();
+
+    // 0 until the ring has filled, then the search's confidence weighted by the length of
+    // the stream so far.
+    double score();
+
+    void reset();
+};
+
+} // namespace tempoprobe

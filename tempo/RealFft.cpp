@@ -1,0 +1,216 @@
+#include "tempo/RealFft.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace tempoprobe {
+namespace {
+
+constexpr int kHalf = kFftLength / 2;  // the real transform runs as one 512-point complex one
+
+// Four doubles processed together: one AVX register where the processor has it, two SSE2
+// registers otherwise. Vectors never cross a function boundary (the helpers are macros),
+// so no vector calling convention is involved.
+typedef double Vec __attribute__((vector_size(32)));
+typedef long long VecIndex __attribute__((vector_size(32)));
+constexpr int kLanes = 4;
+
+#define TEMPO_LOAD(p) ({ Vec v_; std::memcpy(&v_, (p), sizeof v_); v_; })
+#define TEMPO_STORE(p, v) do { const Vec s_ = (v); std::memcpy((p), &s_, sizeof s_); } while (0)
+#define TEMPO_REVERSED(v) __builtin_shuffle((v), VecIndex{3, 2, 1, 0})
+
+struct Coefficients;
+void transformPlain(double* x, const Coefficients& c);
+#if defined(__x86_64__)
+void transformWide(double* x, const Coefficients& c);
+#endif
+
+// The coefficients are the same for every instance, so one table serves the process.
+struct Coefficients {
+    // Twiddles of each pass, contiguous: the pass joining blocks of h gets
+    // e^(-2*pi*i*k/(2h)) for k < h at offset h.
+    double passRe[kHalf];
+    double passIm[kHalf];
+    // e^(-2*pi*i*k/1024) for the split of the complex result into real bins, k = 0..259.
+    double splitRe[kHalf / 2 + kLanes];
+    double splitIm[kHalf / 2 + kLanes];
+    short bitReverse[kHalf];
+    void (*transform)(double* x, const Coefficients& c);  // the build for this processor
+
+    Coefficients()
+    {
+        const double pi = std::acos(-1.0);
+        passRe[0] = passIm[0] = 0.0;
+        for (int h = 1; h < kHalf; h *= 2)
+            for (int k = 0; k < h; ++k) {
+                passRe[h + k] = std::cos(pi * k / h);
+                passIm[h + k] = -std::sin(pi * k / h);
+            }
+        for (int k = 0; k < kHalf / 2 + kLanes; ++k) {
+            splitRe[k] = std::cos(2.0 * pi * k / kFftLength);
+            splitIm[k] = -std::sin(2.0 * pi * k / kFftLength);
+        }
+        int bits = 0;
+        while ((1 << bits) < kHalf)
+            ++bits;
+        for (int n = 0; n < kHalf; ++n) {
+            int r = 0;
+            for (int b = 0; b < bits; ++b)
+                r |= ((n >> b) & 1) << (bits - 1 - b);
+            bitReverse[n] = static_cast<short>(r);
+        }
+        transform = transformPlain;
+#if defined(__x86_64__)
+        if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+            transform = transformWide;
+#endif
+    }
+};
+
+const Coefficients& coefficients()
+{
+    static const Coefficients table;
+    return table;
+}
+
+// Radix-2 passes over 512 complex values already in bit-reversed order, held as separate
+// real and imaginary arrays so that every later pass runs on whole vectors.
+__attribute__((always_inline)) inline void complexPasses(double* re, double* im, const Coefficients& c)
+{
+    // The first two passes need no multiplications: twiddles 1 and -i.
+    for (int n = 0; n < kHalf; n += 4) {
+        const double r0 = re[n] + re[n + 1], i0 = im[n] + im[n + 1];
+        const double r1 = re[n] - re[n + 1], i1 = im[n] - im[n + 1];
+        const double r2 = re[n + 2] + re[n + 3], i2 = im[n + 2] + im[n + 3];
+        const double r3 = re[n + 2] - re[n + 3], i3 = im[n + 2] - im[n + 3];
+        re[n] = r0 + r2;
+        im[n] = i0 + i2;
+        re[n + 2] = r0 - r2;
+        im[n + 2] = i0 - i2;
+        // (r3 + i*i3) * -i = i3 - i*r3
+        re[n + 1] = r1 + i3;
+        im[n + 1] = i1 - r3;
+        re[n + 3] = r1 - i3;
+        im[n + 3] = i1 + r3;
+    }
+    // Then two passes at a time (blocks of h joined into 2h, then into 4h), which halves
+    // the loads and stores; the last pass (h = 256) runs alone.
+    int h = 4;
+    for (; 4 * h <= kHalf; h *= 4) {
+        for (int start = 0; start < kHalf; start += 4 * h) {
+            for (int k = 0; k < h; k += kLanes) {
+                double* p0r = re + start + k;
+                double* p0i = im + start + k;
+                const Vec w1r = TEMPO_LOAD(c.passRe + h + k), w1i = TEMPO_LOAD(c.passIm + h + k);
+                const Vec w2r = TEMPO_LOAD(c.passRe + 2 * h + k), w2i = TEMPO_LOAD(c.passIm + 2 * h + k);
+                const Vec w3r = TEMPO_LOAD(c.passRe + 3 * h + k), w3i = TEMPO_LOAD(c.passIm + 3 * h + k);
+                const Vec x0r = TEMPO_LOAD(p0r), x0i = TEMPO_LOAD(p0i);
+                const Vec x1r = TEMPO_LOAD(p0r + h), x1i = TEMPO_LOAD(p0i + h);
+                const Vec x2r = TEMPO_LOAD(p0r + 2 * h), x2i = TEMPO_LOAD(p0i + 2 * h);
+                const Vec x3r = TEMPO_LOAD(p0r + 3 * h), x3i = TEMPO_LOAD(p0i + 3 * h);
+                // pass h: (0, 1) and (2, 3) with the same twiddle
+                const Vec t1r = x1r * w1r - x1i * w1i, t1i = x1r * w1i + x1i * w1r;
+                const Vec t3r = x3r * w1r - x3i * w1i, t3i = x3r * w1i + x3i * w1r;
+                const Vec ar = x0r + t1r, ai = x0i + t1i;
+                const Vec br = x0r - t1r, bi = x0i - t1i;
+                const Vec cr = x2r + t3r, ci = x2i + t3i;
+                const Vec dr = x2r - t3r, di = x2i - t3i;
+                // pass 2h: (0, 2) with twiddle k, (1, 3) with twiddle k + h
+                const Vec ur = cr * w2r - ci * w2i, ui = cr * w2i + ci * w2r;
+                const Vec vr = dr * w3r - di * w3i, vi = dr * w3i + di * w3r;
+                TEMPO_STORE(p0r, ar + ur);
+                TEMPO_STORE(p0i, ai + ui);
+                TEMPO_STORE(p0r + 2 * h, ar - ur);
+                TEMPO_STORE(p0i + 2 * h, ai - ui);
+                TEMPO_STORE(p0r + h, br + vr);
+                TEMPO_STORE(p0i + h, bi + vi);
+                TEMPO_STORE(p0r + 3 * h, br - vr);
+                TEMPO_STORE(p0i + 3 * h, bi - vi);
+            }
+        }
+    }
+    for (; h < kHalf; h *= 2) {
+        for (int start = 0; start < kHalf; start += 2 * h) {
+            for (int k = 0; k < h; k += kLanes) {
+                double* ar = re + start + k;
+                double* ai = im + start + k;
+                const Vec wr = TEMPO_LOAD(c.passRe + h + k), wi = TEMPO_LOAD(c.passIm + h + k);
+                const Vec xr = TEMPO_LOAD(ar), xi = TEMPO_LOAD(ai);
+                const Vec yr = TEMPO_LOAD(ar + h), yi = TEMPO_LOAD(ai + h);
+                const Vec tr = yr * wr - yi * wi, ti = yr * wi + yi * wr;
+                TEMPO_STORE(ar, xr + tr);
+                TEMPO_STORE(ai, xi + ti);
+                TEMPO_STORE(ar + h, xr - tr);
+                TEMPO_STORE(ai + h, xi - ti);
+            }
+        }
+    }
+}
+
+__attribute__((always_inline)) inline void transform(double* x, const Coefficients& c)
+{
+    // Even samples as real parts, odd samples as imaginary parts, z_n = x_2n + i*x_2n+1,
+    // placed in bit-reversed order for the passes. The extra lanes let the split below
+    // read a whole vector at index 512.
+    double re[kHalf + kLanes];
+    double im[kHalf + kLanes];
+    for (int n = 0; n < kHalf; ++n) {
+        const int r = c.bitReverse[n];
+        re[r] = x[2 * n];
+        im[r] = x[2 * n + 1];
+    }
+    complexPasses(re, im, c);
+
+    const double z0r = re[0], z0i = im[0];
+
+    // Z_k and Z_(512-k) together give X_k and X_(512-k):
+    // E = (Z_k + conj Z_(512-k)) / 2, O = (Z_k - conj Z_(512-k)) / 2i,
+    // X_k = E + W^k O and X_(512-k) = conj(E - W^k O), with W = e^(-2*pi*i/1024).
+    // At k = 256 both formulas give the same bin, so the last group may write it twice.
+    double* outRe = x;
+    double* outIm = x + kHalf;
+    for (int k = 1; k <= kHalf / 2; k += kLanes) {
+        const int m = kHalf - k - (kLanes - 1);  // lanes m..m+3 pair with k+3..k
+        const Vec ar = TEMPO_LOAD(re + k), ai = TEMPO_LOAD(im + k);
+        const Vec br = TEMPO_REVERSED(TEMPO_LOAD(re + m)), bi = -TEMPO_REVERSED(TEMPO_LOAD(im + m));
+        const Vec er = 0.5 * (ar + br), ei = 0.5 * (ai + bi);
+        const Vec odr = 0.5 * (ai - bi), odi = -0.5 * (ar - br);
+        const Vec wr = TEMPO_LOAD(c.splitRe + k), wi = TEMPO_LOAD(c.splitIm + k);
+        const Vec pr = wr * odr - wi * odi;
+        const Vec pi = wr * odi + wi * odr;
+        TEMPO_STORE(outRe + m, TEMPO_REVERSED(er - pr));
+        TEMPO_STORE(outIm + m, TEMPO_REVERSED(pi - ei));
+        TEMPO_STORE(outRe + k, er + pr);
+        TEMPO_STORE(outIm + k, ei + pi);
+    }
+    outRe[0] = z0r + z0i;  // X_0
+    outIm[0] = z0r - z0i;  // X_512, in the slot of Im X_0
+}
+
+void transformPlain(double* x, const Coefficients& c)
+{
+    transform(x, c);
+}
+
+#if defined(__x86_64__)
+// The same transform compiled for processors with AVX2 and FMA (about twice as fast).
+__attribute__((target("arch=x86-64-v3"))) void transformWide(double* x, const Coefficients& c)
+{
+    transform(x, c);
+}
+#endif
+
+} // namespace
+
+void prepareRealFft()
+{
+    coefficients();
+}
+
+void realFft1024(double* x)
+{
+    const Coefficients& c = coefficients();
+    c.transform(x, c);
+}
+
+} // namespace tempoprobe

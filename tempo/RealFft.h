@@ -1,0 +1,17 @@
+// The 1024-point forward real FFT of the frame analysis.
+#pragma once
+
+namespace tempoprobe {
+
+constexpr int kFftLength = 1024;
+
+// Transforms x[0..1023] in place, unnormalised: X_k = sum_j x_j * e^(-2*pi*i*j*k/1024).
+// Output is packed in two halves: x[k] = Re X_k for k = 0..511, x[512] = X_512 (real, in
+// the slot of the always-zero Im X_0), and x[512 + k] = Im X_k for k = 1..511.
+void realFft1024(double* x);
+
+// Builds the process-wide coefficient table; BPM_Create calls it so that no frame ever
+// pays for it. Safe to call again.
+void prepareRealFft();
+
+} // namespace tempoprobe
