@@ -1,0 +1,154 @@
+// Hovering: the popup help, the cursors, the button and row highlights.
+#include "skin_fixture.h"
+
+#include "app/Hover.h"
+#include "app/SkinView.h"
+#include "library/Playlist.h"
+
+#include <QCursor>
+#include <QTest>
+
+namespace {
+
+TEST_F(SkinTest, PopupHelpOpensBelowThePointerAndClosesByItself)
+{
+    Settings.popupHelp = 1;
+    QCursor::setPos(300, 200);
+    ASSERT_EQ(QCursor::pos(), QPoint(300, 200));
+    HoverChanged(96, 100);
+    HelpPopup* popup = CurrentHelpPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->text(), QStringLiteral("Click for Position, Drag to Select"));
+    EXPECT_EQ(popup->pos(), QPoint(300, 224));
+    EXPECT_TRUE(popup->isVisible());
+
+    // It follows the pointer.
+    QCursor::setPos(320, 210);
+    QTest::qWait(100);
+    ASSERT_EQ(CurrentHelpPopup(), popup);
+    EXPECT_EQ(popup->pos(), QPoint(320, 234));
+
+    QTest::qWait(1400);
+    EXPECT_NE(CurrentHelpPopup(), nullptr);
+    QTest::qWait(1000);
+    EXPECT_EQ(CurrentHelpPopup(), nullptr);
+}
+
+TEST_F(SkinTest, PopupHelpKeepsItsRightEdgeOnTheDesktop)
+{
+    Settings.popupHelp = 1;
+    QCursor::setPos(1275, 300);
+    HoverChanged(98, 100);
+    HelpPopup* popup = CurrentHelpPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->geometry().right(), 1279);
+    EXPECT_EQ(popup->y(), 324);
+}
+
+TEST_F(SkinTest, PopupHelpOnlyWhenOnAndTheButtonIsUp)
+{
+    QCursor::setPos(300, 200);
+    HoverChanged(96, 100);
+    EXPECT_EQ(CurrentHelpPopup(), nullptr) << "popup help is off";
+
+    Settings.popupHelp = 1;
+    SkinPointer.leftButtonDown = 1;
+    HoverChanged(31, 96);
+    EXPECT_EQ(CurrentHelpPopup(), nullptr) << "the left button is held";
+
+    SkinPointer.leftButtonDown = 0;
+    HoverChanged(31, 96);
+    ASSERT_NE(CurrentHelpPopup(), nullptr);
+    EXPECT_EQ(CurrentHelpPopup()->text(), QStringLiteral("Drag to Adjust Deck A Level"));
+    // A control without a text closes the popup.
+    HoverChanged(100, 31);
+    EXPECT_EQ(CurrentHelpPopup(), nullptr);
+}
+
+TEST_F(SkinTest, HelpTextsByControl)
+{
+    EXPECT_STREQ(PopupHelpText(0), "Exit, Save Playlist or Import Audio CD");
+    EXPECT_STREQ(PopupHelpText(23), "PLAYLIST, Drag Songs onto Deck to Play or Drop Songs Here");
+    EXPECT_STREQ(PopupHelpText(86), "Click to Scroll Up");
+    EXPECT_STREQ(PopupHelpText(89), "Double-Click to Sort by Artst");
+    EXPECT_EQ(PopupHelpText(62), nullptr);
+    EXPECT_EQ(PopupHelpText(92), nullptr);
+    EXPECT_EQ(PopupHelpText(100), nullptr);
+}
+
+TEST_F(SkinTest, CursorsByControlAndDrag)
+{
+    ThePlaylist = Playlist{};
+    ThePlaylist.count = 2;
+    ThePlaylist.entries[0].present = 1;
+    ThePlaylist.entries[1].present = 1;
+
+    struct {
+        const char* what;
+        int control;
+        uint32_t left, pressing;
+        int pressed;
+        HoverCursor expected;
+    } cases[] = {
+        {"button", 41, 0, 0, 100, {true, HandCursorId}},
+        {"button during a drag", 41, 1, 1, 31, {true, ArrowCursorId}},
+        {"turntable", 17, 0, 0, 100, {true, HandCursorId}},
+        {"turntable dragged from itself", 17, 1, 1, 17, {true, HandCursorId}},
+        {"play-list row dragged over a turntable", 18, 1, 1, 19, {true, 109}},
+        {"play-list row dragged over another row", 20, 1, 1, 19, {true, 344}},
+        {"play-list row dragged over a play-list file row", 78, 1, 1, 19, {true, 2001}},
+        {"tone arm", 60, 0, 0, 100, {true, 2000}},
+        {"waveform", 96, 0, 0, 100, {true, ArrowCursorId}},
+        {"beat display", 98, 0, 0, 100, {true, 2003}},
+        {"play-list row with an entry", 20, 0, 0, 100, {true, HandCursorId}},
+        {"empty play-list row", 21, 0, 0, 100, {true, ArrowCursorId}},
+        {"empty recordings row", 66, 0, 0, 100, {true, ArrowCursorId}},
+        {"lamp", 43, 0, 0, 100, {false, 0}},
+        {"platter", 62, 0, 0, 100, {false, 0}},
+    };
+    for (const auto& c : cases) {
+        SkinPointer.leftButtonDown = c.left;
+        SkinPointer.pressing = c.pressing;
+        SkinPointer.pressedControl = c.pressed;
+        const HoverCursor got = CursorForControl(c.control);
+        EXPECT_EQ(got.change, c.expected.change) << c.what;
+        if (c.expected.change) {
+            EXPECT_EQ(got.id, c.expected.id) << c.what;
+        }
+    }
+    ThePlaylist = Playlist{};
+}
+
+TEST_F(SkinTest, HoverSetsTheCursorOnTheSkin)
+{
+    SkinView view;
+    HoverChanged(60, 100);
+    EXPECT_EQ(view.cursor().pixmap().toImage(), SkinCursor(2000).pixmap().toImage());
+    HoverChanged(41, 60);
+    EXPECT_EQ(view.cursor().shape(), Qt::PointingHandCursor);
+    SkinPointer.valueDrag = 1;
+    HoverChanged(96, 41);
+    EXPECT_EQ(view.cursor().shape(), Qt::PointingHandCursor) << "no change while a value is dragged";
+}
+
+TEST_F(SkinTest, ButtonsLightUpUnderTheMouse)
+{
+    const QRect options(56, 0, 94, 28);
+    HoverChanged(1, 100);
+    EXPECT_EQ(backBufferPart(options), picturePart(1001, options));
+    HoverChanged(100, 1);
+    EXPECT_EQ(backBufferPart(options), picturePart(1000, options));
+
+    const QRect pool(505, 569, 77, 25);
+    HoverChanged(12, 100);
+    EXPECT_EQ(backBufferPart(pool), picturePart(1002, QRect(505, 0, 77, 25)));
+    // Turning from one button to the next puts the first one out.
+    HoverChanged(13, 12);
+    EXPECT_EQ(backBufferPart(pool), picturePart(1000, pool));
+
+    SkinPointer.turntableHeld = 1;
+    HoverChanged(12, 13);
+    EXPECT_EQ(backBufferPart(pool), picturePart(1000, pool)) << "no highlights while a turntable is held";
+}
+
+}  // namespace
