@@ -3,6 +3,7 @@
 #include "app/SkinResources.h"
 
 #include <QMetaObject>
+#include <QPaintEngine>
 #include <QRegion>
 #include <QWidget>
 
@@ -12,6 +13,26 @@ namespace {
 QWidget* screenWidget = nullptr;
 QRegion pendingRegion;
 bool repaintQueued = false;
+
+// Runs paint on a painter of destination. Only one painter can work on a picture at a
+// time, so when one is already open on it (a BlitPainter of this thread: BlitLock keeps
+// every other thread out) that one is used, with its state saved around the call.
+template <typename Paint>
+void withPainter(QImage& destination, Paint paint)
+{
+    if (destination.paintingActive()) {
+        QPainter* open = destination.paintEngine()->painter();
+        open->save();
+        open->setWorldTransform(QTransform());
+        open->setClipping(false);
+        open->setOpacity(1.0);
+        paint(*open);
+        open->restore();
+        return;
+    }
+    QPainter p(&destination);
+    paint(p);
+}
 
 void flushMarks(QWidget* screen)
 {
@@ -42,9 +63,10 @@ void DrawPicture(QImage& destination, int bitmap, int x, int y)
     if (picture.isNull())
         return;
     std::lock_guard lock(BlitLock);
-    QPainter p(&destination);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(x, y, picture);
+    withPainter(destination, [&](QPainter& p) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(x, y, picture);
+    });
 }
 
 void DrawPicturePart(QImage& destination, int bitmap, int sourceX, int sourceY, int height, int width,
@@ -54,9 +76,10 @@ void DrawPicturePart(QImage& destination, int bitmap, int sourceX, int sourceY, 
     if (picture.isNull() || width <= 0 || height <= 0)
         return;
     std::lock_guard lock(BlitLock);
-    QPainter p(&destination);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(QPoint(destX, destY), picture, QRect(sourceX, sourceY, width, height));
+    withPainter(destination, [&](QPainter& p) {
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QPoint(destX, destY), picture, QRect(sourceX, sourceY, width, height));
+    });
 }
 
 void DrawImageListFrame(QImage& destination, const ImageList& list, int frame, int x, int y)
@@ -64,8 +87,10 @@ void DrawImageListFrame(QImage& destination, const ImageList& list, int frame, i
     if (frame < 0 || frame >= int(list.frames.size()))
         return;
     std::lock_guard lock(BlitLock);
-    QPainter p(&destination);
-    p.drawImage(x, y, list.frames[size_t(frame)]);
+    withPainter(destination, [&](QPainter& p) {
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p.drawImage(x, y, list.frames[size_t(frame)]);
+    });
 }
 
 void MarkForScreen(int left, int top, int right, int bottom)

@@ -46,7 +46,8 @@ QWidget* SkinScreen();
 
 // A painter on BackBuffer (or another picture) that holds BlitLock while it lives, set up
 // like the skin's drawing context: the small arial font, white text, transparent text
-// background.
+// background. DrawPicture and the other drawing calls may run while it lives: they draw
+// through it.
 class BlitPainter {
 public:
     explicit BlitPainter(QImage& destination = BackBuffer);

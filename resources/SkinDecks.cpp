@@ -233,7 +233,6 @@ void paintMixer(QImage& image, QPainter& p)
     p.restore();
     for (const Knob& k : knobs)
         legend(p, QRectF(k.x - 4, k.y + 35, 46, 10), QString::fromLatin1(k.text), Label, 7);
-    legend(p, QRectF(413, 100, 101, 12), QStringLiteral("MASTER EQ"), LabelBright, 7);
 
     // Aux-in and voice-over: lamps and switches.
     paintLampSocket(p, 411, 178, 13, 13);

@@ -160,3 +160,19 @@ TEST_F(PlaylistPanelTest, ScanProgressBarReplacesTheTempo)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SkinTest, PicturesDrawWhileATextPainterIsOpen)
+{
+    {
+        BlitPainter p;
+        p->drawText(QRect(26, 355, 49, 12), Qt::AlignRight, QStringLiteral("140.00"));
+        DrawPicture(BackBuffer, 1011, 330, 354);
+        DrawPicturePart(BackBuffer, 1171, 0, 40, 41, 7, 356, 265);
+    }
+    EXPECT_EQ(backBufferPart(QRect(330, 354, 13, 12)), picturePart(1011, QRect(0, 0, 13, 12)));
+    EXPECT_EQ(backBufferPart(QRect(356, 265, 7, 41)), picturePart(1171, QRect(0, 40, 7, 41)));
+}
+
+}  // namespace
