@@ -179,9 +179,11 @@ int RepairSettings(SettingsRecord& s, int outputDevices, int inputDevices)
     SettingsRecord defaults;
     SetDefaultSettings(defaults);
     int repaired = 0;
-    auto mend = [&repaired](auto& field, const auto& fallback, bool bad) {
+    // Fields are reached through untyped pointers: several doubles of the record sit on
+    // 4-byte boundaries, where a double reference would be misaligned.
+    auto mend = [&repaired](void* field, const void* fallback, size_t size, bool bad) {
         if (bad) {
-            std::memcpy(&field, &fallback, sizeof field);
+            std::memcpy(field, fallback, size);
             ++repaired;
         }
     };
@@ -190,41 +192,41 @@ int RepairSettings(SettingsRecord& s, int outputDevices, int inputDevices)
     };
     auto within = [](double v, double low, double high) { return std::isfinite(v) && v >= low && v <= high; };
 
-    mend(s.blockBytes, defaults.blockBytes, !isBlockSize(s.blockBytes));
-    mend(s.pendingBlockBytes, defaults.pendingBlockBytes, s.pendingBlockBytes != 0 && !isBlockSize(s.pendingBlockBytes));
-    mend(s.blockCount, defaults.blockCount, s.blockCount < 2 || s.blockCount > 16);
-    mend(s.bufferSizeIndex, defaults.bufferSizeIndex, s.bufferSizeIndex >= std::size(BlockSizeChoices));
-    mend(s.masterDevice, defaults.masterDevice, s.masterDevice > uint32_t(std::max(outputDevices, 0)) + 1);
-    mend(s.monitorDevice, defaults.monitorDevice, s.monitorDevice > uint32_t(std::max(outputDevices, 0)) + 1);
-    mend(s.auxInDevice, defaults.auxInDevice, s.auxInDevice > uint32_t(std::max(inputDevices, 0)) + 1);
+    mend(&s.blockBytes, &defaults.blockBytes, sizeof s.blockBytes, !isBlockSize(s.blockBytes));
+    mend(&s.pendingBlockBytes, &defaults.pendingBlockBytes, sizeof s.pendingBlockBytes, s.pendingBlockBytes != 0 && !isBlockSize(s.pendingBlockBytes));
+    mend(&s.blockCount, &defaults.blockCount, sizeof s.blockCount, s.blockCount < 2 || s.blockCount > 16);
+    mend(&s.bufferSizeIndex, &defaults.bufferSizeIndex, sizeof s.bufferSizeIndex, s.bufferSizeIndex >= std::size(BlockSizeChoices));
+    mend(&s.masterDevice, &defaults.masterDevice, sizeof s.masterDevice, s.masterDevice > uint32_t(std::max(outputDevices, 0)) + 1);
+    mend(&s.monitorDevice, &defaults.monitorDevice, sizeof s.monitorDevice, s.monitorDevice > uint32_t(std::max(outputDevices, 0)) + 1);
+    mend(&s.auxInDevice, &defaults.auxInDevice, sizeof s.auxInDevice, s.auxInDevice > uint32_t(std::max(inputDevices, 0)) + 1);
     for (int deck = 0; deck < 2; ++deck)
-        mend(s.filterMode[deck], defaults.filterMode[deck], s.filterMode[deck] > 2);
-    mend(s.loadCommitMode, defaults.loadCommitMode, s.loadCommitMode > 2);
-    mend(s.sortColumn, defaults.sortColumn, s.sortColumn > 3);
-    mend(s.poolSortColumn, defaults.poolSortColumn, s.poolSortColumn > 8);
-    mend(s.exportFormatIndex, defaults.exportFormatIndex, s.exportFormatIndex > 2);
-    mend(s.wavBitDepthIndex, defaults.wavBitDepthIndex, s.wavBitDepthIndex > 1);
-    mend(s.wavChannelIndex, defaults.wavChannelIndex, s.wavChannelIndex > 1);
-    mend(s.mp3BitrateIndex, defaults.mp3BitrateIndex, s.mp3BitrateIndex > 4);
-    mend(s.wmaBitrateIndex, defaults.wmaBitrateIndex, s.wmaBitrateIndex > 1);
+        mend(&s.filterMode[deck], &defaults.filterMode[deck], sizeof s.filterMode[deck], s.filterMode[deck] > 2);
+    mend(&s.loadCommitMode, &defaults.loadCommitMode, sizeof s.loadCommitMode, s.loadCommitMode > 2);
+    mend(&s.sortColumn, &defaults.sortColumn, sizeof s.sortColumn, s.sortColumn > 3);
+    mend(&s.poolSortColumn, &defaults.poolSortColumn, sizeof s.poolSortColumn, s.poolSortColumn > 8);
+    mend(&s.exportFormatIndex, &defaults.exportFormatIndex, sizeof s.exportFormatIndex, s.exportFormatIndex > 2);
+    mend(&s.wavBitDepthIndex, &defaults.wavBitDepthIndex, sizeof s.wavBitDepthIndex, s.wavBitDepthIndex > 1);
+    mend(&s.wavChannelIndex, &defaults.wavChannelIndex, sizeof s.wavChannelIndex, s.wavChannelIndex > 1);
+    mend(&s.mp3BitrateIndex, &defaults.mp3BitrateIndex, sizeof s.mp3BitrateIndex, s.mp3BitrateIndex > 4);
+    mend(&s.wmaBitrateIndex, &defaults.wmaBitrateIndex, sizeof s.wmaBitrateIndex, s.wmaBitrateIndex > 1);
 
-    mend(s.autoCrossSpeed, defaults.autoCrossSpeed, !within(s.autoCrossSpeed, 5.0, 30.0));
-    mend(s.samplerVolume, defaults.samplerVolume, !within(s.samplerVolume, 0.0, 1.0));
-    mend(s.autoStartPercent, defaults.autoStartPercent, !within(s.autoStartPercent, 0.0, 100.0));
-    mend(s.knobSensitivity, defaults.knobSensitivity, !std::isfinite(s.knobSensitivity));
-    mend(s.headsetSyncMs, defaults.headsetSyncMs, !std::isfinite(s.headsetSyncMs));
+    mend(&s.autoCrossSpeed, &defaults.autoCrossSpeed, sizeof s.autoCrossSpeed, !within(s.autoCrossSpeed, 5.0, 30.0));
+    mend(&s.samplerVolume, &defaults.samplerVolume, sizeof s.samplerVolume, !within(s.samplerVolume, 0.0, 1.0));
+    mend(&s.autoStartPercent, &defaults.autoStartPercent, sizeof s.autoStartPercent, !within(s.autoStartPercent, 0.0, 100.0));
+    mend(&s.knobSensitivity, &defaults.knobSensitivity, sizeof s.knobSensitivity, !std::isfinite(s.knobSensitivity));
+    mend(&s.headsetSyncMs, &defaults.headsetSyncMs, sizeof s.headsetSyncMs, !std::isfinite(s.headsetSyncMs));
     for (int control : SavedControlNumbers)
-        mend(s.controls[control].value, defaults.controls[control].value, !within(s.controls[control].value, 0.0, 1.0));
+        mend(&s.controls[control].value, &defaults.controls[control].value, sizeof s.controls[control].value, !within(s.controls[control].value, 0.0, 1.0));
 
-    mend(s.exportSourceLabel, defaults.exportSourceLabel, !terminated(s.exportSourceLabel));
-    mend(s.exportSourcePath, defaults.exportSourcePath, !terminated(s.exportSourcePath));
-    mend(s.exportFolder, defaults.exportFolder, !terminated(s.exportFolder));
-    mend(s.songFolder, defaults.songFolder, !terminated(s.songFolder));
-    mend(s.searchFolder, defaults.searchFolder, !terminated(s.searchFolder));
-    mend(s.playlistFile, defaults.playlistFile, !terminated(s.playlistFile));
-    mend(s.lastSamplePath, defaults.lastSamplePath, !terminated(s.lastSamplePath));
+    mend(&s.exportSourceLabel, &defaults.exportSourceLabel, sizeof s.exportSourceLabel, !terminated(s.exportSourceLabel));
+    mend(&s.exportSourcePath, &defaults.exportSourcePath, sizeof s.exportSourcePath, !terminated(s.exportSourcePath));
+    mend(&s.exportFolder, &defaults.exportFolder, sizeof s.exportFolder, !terminated(s.exportFolder));
+    mend(&s.songFolder, &defaults.songFolder, sizeof s.songFolder, !terminated(s.songFolder));
+    mend(&s.searchFolder, &defaults.searchFolder, sizeof s.searchFolder, !terminated(s.searchFolder));
+    mend(&s.playlistFile, &defaults.playlistFile, sizeof s.playlistFile, !terminated(s.playlistFile));
+    mend(&s.lastSamplePath, &defaults.lastSamplePath, sizeof s.lastSamplePath, !terminated(s.lastSamplePath));
     // The genre area is a run of NUL-ended names: its last byte must end the last one.
-    mend(s.genreArea, defaults.genreArea, s.genreArea[sizeof s.genreArea - 1] != 0);
+    mend(&s.genreArea, &defaults.genreArea, sizeof s.genreArea, s.genreArea[sizeof s.genreArea - 1] != 0);
     return repaired;
 }
 

@@ -6,6 +6,8 @@
 // read and write their fields in place on the user-interface thread; the audio callbacks
 // and the refresh thread only read (the refresh thread also flips `pitchSyncOn`). Text
 // areas hold NUL-terminated UTF-8, zero-padded; folder paths end in '/'.
+// Several doubles (`autoCrossSpeed`, the saved control values) sit on 4-byte boundaries:
+// use them by value, never through a double& or double*.
 #include <cstddef>
 #include <cstdint>
 

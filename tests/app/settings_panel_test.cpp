@@ -125,7 +125,7 @@ class CrossFadeSpeed : public SettingsPanelTest, public ::testing::WithParamInte
 TEST_P(CrossFadeSpeed, IsClampedOnOk)
 {
     runPanel([&](QDialog* panel) { typeSpeed(panel, GetParam().typed); }, 1133);
-    EXPECT_EQ(Settings.autoCrossSpeed, GetParam().stored);
+    EXPECT_EQ(double(Settings.autoCrossSpeed), GetParam().stored);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CrossFadeSpeed,
@@ -156,7 +156,7 @@ TEST_F(SettingsPanelTest, SpinStaysWithinFiveToThirty)
         },
         1000);
     EXPECT_EQ(seen, QStringList({"30", "30", "5", "5", "5"}));
-    EXPECT_EQ(Settings.autoCrossSpeed, 15.0) << "Cancel keeps the old speed";
+    EXPECT_EQ(double(Settings.autoCrossSpeed), 15.0) << "Cancel keeps the old speed";
 }
 
 struct RestartCase {
@@ -282,7 +282,7 @@ TEST_P(ClosingWithoutOk, DropsTheDraftAndWritesTheFile)
         GetParam().finish);
     EXPECT_EQ(Settings.hoverSelect, 1u);
     EXPECT_EQ(Settings.blockCount, 8u);
-    EXPECT_EQ(Settings.autoCrossSpeed, 15.0);
+    EXPECT_EQ(double(Settings.autoCrossSpeed), 15.0);
     EXPECT_EQ(AudioRestartRequested.load(), 0u);
     EXPECT_TRUE(std::filesystem::exists(testsupport::homePath("settings.dat")));
     EXPECT_EQ(storedU32(0x0978), 1u);

@@ -275,8 +275,8 @@ TEST_F(SettingsFile, GarbageFileNeverCrashesAndYieldsUsableValues)
     EXPECT_LE(Settings.auxInDevice, uint32_t(audioDeviceCount(AudioDeviceKind::Input)) + 1);
     EXPECT_TRUE(std::memchr(Settings.searchFolder, 0, sizeof Settings.searchFolder));
     EXPECT_TRUE(std::memchr(Settings.lastSamplePath, 0, sizeof Settings.lastSamplePath));
-    EXPECT_GE(Settings.autoCrossSpeed, 5.0);
-    EXPECT_LE(Settings.autoCrossSpeed, 30.0);
+    EXPECT_GE(double(Settings.autoCrossSpeed), 5.0);
+    EXPECT_LE(double(Settings.autoCrossSpeed), 30.0);
 }
 
 TEST_F(SettingsFile, SettingsPathThatIsAFolderNeverBreaksTheRun)
@@ -284,7 +284,7 @@ TEST_F(SettingsFile, SettingsPathThatIsAFolderNeverBreaksTheRun)
     std::filesystem::create_directory(file());  // settings.dat can be neither read nor written
     LoadSettings();
     EXPECT_EQ(Settings.blockBytes, 8192u);
-    EXPECT_EQ(Settings.autoCrossSpeed, 15.0);
+    EXPECT_EQ(double(Settings.autoCrossSpeed), 15.0);
     Settings.blockCount = 3;
     StoreSettings();  // fails silently
     EXPECT_EQ(Settings.blockCount, 3u);

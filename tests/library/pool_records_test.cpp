@@ -61,9 +61,9 @@ TEST(MediaPool, DuplicatePathsUseTheFirstRecord)
     ASSERT_EQ(records.size(), 3u);
     EXPECT_STREQ(records[1].title, "updated");
     EXPECT_STREQ(records[1].artist, "DJ");
-    EXPECT_EQ(records[1].bpm, 140.0);
+    EXPECT_EQ(double(records[1].bpm), 140.0);
     EXPECT_STREQ(records[2].title, "second") << "the second record is never touched";
-    EXPECT_EQ(records[2].bpm, 64.0);
+    EXPECT_EQ(double(records[2].bpm), 64.0);
     EXPECT_STREQ(records[0].path, "/music/other.wav");
 }
 
@@ -73,7 +73,7 @@ TEST(MediaPool, FindIgnoresLetterCase)
     for (const char* asked : {"/music/ünder ground.mp3", "/MUSIC/ÜNDER GROUND.MP3", "/Music/Ünder Ground.MP3"}) {
         auto found = findPoolRecord(asked);
         ASSERT_TRUE(found) << asked;
-        EXPECT_EQ(found->bpm, 133.0);
+        EXPECT_EQ(double(found->bpm), 133.0);
     }
     EXPECT_FALSE(findPoolRecord("/Music/Under Ground.MP3"));
     PlaylistEntry entry{};
