@@ -1,0 +1,240 @@
+#include "engine/DeckEffects.h"
+
+#include "engine/DeckHooks.h"
+#include "engine/DeckLoader.h"
+#include "engine/DeckSettings.h"
+#include "engine/EffectRepeat.h"
+#include "engine/FadeCurve.h"
+#include "engine/MixerState.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double kEnd = 1e-9;  // what is left of a fade after its last step of 0.01
+
+void controlChanged(int control, double value)
+{
+    if (deckHooks.controlChanged)
+        deckHooks.controlChanged(control, value);
+}
+
+int levelControl(DeckId id)
+{
+    return id == DeckA ? 31 : 35;
+}
+
+void showCrossFader(double v)
+{
+    setCrossFader(v);
+    crossFaderMoved();
+    controlChanged(36, v);
+}
+
+void setLevel(DeckId id, double v)
+{
+    mixer.levelFader[id] = v;
+    decks[id].levelTarget = fadeCurve(1.0 - v, 1.0, 1);
+    controlChanged(levelControl(id), v);
+}
+
+}  // namespace
+
+void spinBack(DeckId id)
+{
+    decks[id].speed = -5.0;
+    decks[id].playing = 0;
+    if (deckHooks.lampChanged)
+        deckHooks.lampChanged(43 + id, true);
+}
+
+void spinOut(DeckId id)
+{
+    decks[id].speed = 10.0;
+    decks[id].playing = 0;
+    if (deckHooks.lampChanged)
+        deckHooks.lampChanged(43 + id, true);
+}
+
+void fadeIn(DeckId id)
+{
+    mixer.levelFader[id] = 1.0;
+    decks[id].levelTarget = 0.0;
+    decks[id].autoFade = 1;
+    controlChanged(levelControl(id), 1.0);
+}
+
+void fadeOut(DeckId id)
+{
+    mixer.levelFader[id] = 0.0;
+    decks[id].levelTarget = 1.0;
+    decks[id].autoFade = 2;
+    controlChanged(levelControl(id), 0.0);
+}
+
+void startAutoCrossFade()
+{
+    autoCross = mixer.crossFader.load() < 0.5 ? 1u : 2u;
+}
+
+void crossFaderPreset(double v)
+{
+    showCrossFader(v);
+}
+
+void crossFaderMoved()
+{
+    if (!*deckSettings.autoCrossOnLoad || !loadHappened.load() || monitorSilence.active.load())
+        return;
+    monitorSilence.remembered = mixer.monitorFader.load();
+    monitorSilence.active = 1;
+    setMonitorFader(1.0);
+    controlChanged(32, 1.0);
+}
+
+void restoreMonitorFader()
+{
+    if (!monitorSilence.active.load())
+        return;
+    monitorSilence.active = 0;
+    const double v = monitorSilence.remembered;
+    setMonitorFader(v);
+    controlChanged(32, v);
+}
+
+void monitorFaderMoved(double v)
+{
+    monitorSilence.active = 0;
+    monitorSilence.remembered = v;
+    setMonitorFader(v);
+}
+
+void armEffectRepeat(DeckId id)
+{
+    Deck& deck = decks[id];
+    const double bpm = deck.bpm;
+    if (!deck.hasAudio.load() || !(bpm > 0.0))
+        return;
+    EffectRepeat& fx = effectRepeat[id];
+    fx.armed = 0;
+    fx.repeatScale = 1.0;
+    fx.repeatCount = 0;
+    fx.repeatShrink = 5e-07;
+    fx.repeatPhase = 0;
+    fx.repeatsPerSize = 2;
+    const double length = 60.0 / bpm * 705600.0;
+    fx.repeatLength = length;
+    const double loopStart = deck.loopStart;
+    if (deck.loopEnd.load() - loopStart > 60.0 / bpm * 176400.0) {
+        fx.repeatBase = loopStart;
+        deck.playPos = loopStart;
+        syncMonitorCopy();
+    } else {
+        fx.repeatBase = deck.playPos.load() - length;
+    }
+    fx.armed = 1;
+}
+
+void disarmEffectRepeat(DeckId id)
+{
+    effectRepeat[id].armed = 0;
+}
+
+void timeStretchText(DeckId id, char* out, size_t outBytes)
+{
+    const Deck& deck = decks[id];
+    const char* name = id == DeckA ? "Deck A" : "Deck B";
+    const double shown = 1.0 - deck.stretchAmount.load();
+    if (deck.stretchOn.load())
+        std::snprintf(out, outBytes, "%s - TimeStretch: (ON) %.2f", name, shown);
+    else
+        std::snprintf(out, outBytes, "%s - TimeStretch:  (OFF) %.2f", name, shown);
+}
+
+void showTimeStretchStatus(DeckId id)
+{
+    char text[64];
+    timeStretchText(id, text, sizeof text);
+    if (deckHooks.showStatusText)
+        deckHooks.showStatusText(id == DeckA ? 1 : 2, text);
+}
+
+void toggleTimeStretch(DeckId id)
+{
+    Deck& deck = decks[id];
+    if (deck.stretchOn.load()) {
+        deck.stretchOn = 0;
+    } else {
+        deck.stretchHead = deck.playPos.load();
+        deck.stretchOn = 1;
+    }
+    showTimeStretchStatus(id);
+}
+
+void stretchMore(DeckId id)
+{
+    Deck& deck = decks[id];
+    const double s = deck.stretchAmount;
+    // Steps of 0.01 from 0 land a little off the hundredths; rounding keeps them exact.
+    deck.stretchAmount = s >= 0.99 ? 0.99 : std::round((s + 0.01) * 100.0) / 100.0;
+    showTimeStretchStatus(id);
+}
+
+void stretchLess(DeckId id)
+{
+    Deck& deck = decks[id];
+    const double s = deck.stretchAmount;
+    deck.stretchAmount = s <= 0.0 ? 0.0 : std::round((s - 0.01) * 100.0) / 100.0;
+    showTimeStretchStatus(id);
+}
+
+void fadeStep()
+{
+    for (DeckId id : {DeckA, DeckB}) {
+        Deck& deck = decks[id];
+        const uint32_t fade = deck.autoFade;
+        if (fade == 0)
+            continue;
+        double v = mixer.levelFader[id];
+        if (fade == 1) {
+            v -= 0.01;
+            if (v <= kEnd) {
+                v = 0.0;
+                deck.autoFade = 0;
+            }
+        } else {
+            v += 0.01;
+            if (v >= 1.0 - kEnd) {
+                v = 1.0;
+                deck.autoFade = 0;
+            }
+        }
+        setLevel(id, v);
+    }
+}
+
+void autoCrossStep()
+{
+    const uint32_t direction = autoCross;
+    if (direction == 0)
+        return;
+    double speed = *deckSettings.autoCrossSpeed;
+    speed = speed < 5.0 ? 5.0 : (speed > 30.0 ? 30.0 : speed);
+    const double step = 1.0 / (speed * 10.0);
+    double v = mixer.crossFader;
+    if (direction == 1) {
+        v += step;
+        if (v >= 1.0 - kEnd) {
+            v = 1.0;
+            autoCross = 0;
+        }
+    } else {
+        v -= step;
+        if (v <= kEnd) {
+            v = 0.0;
+            autoCross = 0;
+        }
+    }
+    showCrossFader(v);
+}

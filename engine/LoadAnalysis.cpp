@@ -1,0 +1,123 @@
+#include "engine/LoadAnalysis.h"
+
+#include "engine/DeckHooks.h"
+#include "engine/TempoBinding.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kColumnStep = 116.0 / 44100.0;  // overview columns per frame
+constexpr uint32_t kMarkerHoldoff = 16000;       // frames (about 0.36 s) between markers
+constexpr double kTempoCeiling = 200.0;          // while the analysis still runs
+
+const double kOverviewBandCoefficient = svfCoefficient(150.0);
+
+void closeOverviewColumn(LoadAnalysis& a, Deck& deck)
+{
+    const double column = std::trunc(a.columnClock);
+    uint8_t* overview = deck.overview.load();
+    if (overview && column < double(deck.overviewBytes.load())) {
+        const double v = a.wavFile ? std::trunc(a.peak * 0.00048828125)
+                                   : (a.count ? std::trunc(a.sum / a.count * 0.0009765625) : 0.0);
+        // A resonant peak can pass what one byte holds; the column then shows full height.
+        overview[uint32_t(column)] = v > 255.0 ? 255 : (v < 0.0 ? 0 : uint8_t(v));
+    }
+    a.peak = 0.0;
+    a.sum = 0.0;
+    a.count = 0;
+}
+
+double clampTempo(double bpm)
+{
+    return bpm > kTempoCeiling ? kTempoCeiling : bpm;
+}
+
+}  // namespace
+
+void beginLoadAnalysis(LoadAnalysis& a, int deckIndex, bool wavFile, uint32_t pcmBytes, void* tempoHandle)
+{
+    a = LoadAnalysis{};
+    a.deckIndex = deckIndex;
+    a.wavFile = wavFile;
+    a.tempo = tempoHandle;
+    a.framesPerColumn = double(pcmBytes) / 4.0 / 348.0;
+    a.nextColumnAt = a.framesPerColumn;
+}
+
+void analyseFrame(LoadAnalysis& a, Deck& deck, double x, uint64_t frame)
+{
+    // Overview: WAV files keep the peak of a narrow band around 150 Hz, compressed files the
+    // mean level below 150 Hz.
+    if (a.wavFile) {
+        const double v = svfStepWith(std::fabs(x) * 0.5, kOverviewBandCoefficient, 1.0 - 0.95, a.overviewFilter).band;
+        if (v > a.peak)
+            a.peak = v;
+    } else {
+        const double v = svfStepWith(x * 0.5, kOverviewBandCoefficient, 1.0 - 0.8, a.overviewFilter).low;
+        a.sum += std::fabs(v);
+        a.count += 1;
+    }
+    const double fraction = a.columnClock - std::trunc(a.columnClock);
+    if (fraction + kColumnStep >= 1.0)
+        closeOverviewColumn(a, deck);
+    a.columnClock += kColumnStep;
+
+    // Live waveform: one line per 348th of the track.
+    if (x < a.low)
+        a.low = x;
+    if (x > a.high)
+        a.high = x;
+    if (double(frame + 1) >= a.nextColumnAt) {
+        if (deckHooks.drawLiveWaveform)
+            deckHooks.drawLiveWaveform(a.deckIndex, a.column, a.low / 70000.0, a.high / 70000.0);
+        if (a.column < 347)
+            a.column += 1;
+        a.nextColumnAt += a.framesPerColumn > 0.0 ? a.framesPerColumn : 1.0;
+        a.low = 0.0;
+        a.high = 0.0;
+    }
+
+    // Beat markers: a jump of the mean bass energy over 64 frames, at most one per hold-off.
+    if (a.markerHoldoff > 0)
+        a.markerHoldoff -= 1;
+    const double e = a.bassFilter ? svfStepWith(x, kOverviewBandCoefficient, 1.0, a.markerFilter).low : x;
+    a.energySum += e / 65536.0;
+    if ((frame + 1) % 64 == 0) {
+        const double mean = a.energySum / 64.0;
+        if (std::fabs(mean - a.lastEnergy) > 0.25 && a.markerHoldoff == 0) {
+            const uint32_t count = deck.markerCount.load();
+            MarkerEntry* markers = deck.markers.load();
+            if (markers && count < kMaxMarkers) {
+                markers[count] = uint32_t(frame * 4);
+                deck.markerCount = count + 1;
+            }
+            a.markerHoldoff = kMarkerHoldoff;
+        }
+        a.lastEnergy = mean;
+        a.energySum = 0.0;
+    }
+}
+
+void feedTempo(LoadAnalysis& a, std::span<const uint8_t> chunk)
+{
+    if (!a.tempo || !TempoLibrary.bound)
+        return;
+    const auto add = TempoLibrary.BPM_AddSample;
+    auto feed = [&](std::span<const uint8_t> pcm, double scale) {
+        const size_t frames = pcm.size() / 4;
+        for (size_t i = 0; i < frames; ++i) {
+            int16_t s[2];
+            std::memcpy(s, pcm.data() + 4 * i, 4);
+            add(a.tempo, float((double(s[0]) + double(s[1])) * 0.5));
+        }
+        a.bpm = clampTempo(TempoLibrary.BPM_getParameter(a.tempo, 0) * scale);
+    };
+    if (a.slowTempo) {
+        const PcmBytes slowed = resample(chunk, 0.8, 0.8, a.slowState);
+        feed(slowed, 1.25);
+    } else {
+        feed(chunk, 1.0);
+    }
+}
