@@ -16,7 +16,10 @@ ImageList frameList(int firstId, int lastId)
 // stays background, so the hit test only catches the arm itself.
 QImage armMask(const QImage& frame)
 {
-    const QImage argb = frame.convertToFormat(QImage::Format_ARGB32);
+    // Premultiplying leaves the alpha as it is, so either 32-bit format reads the same.
+    const QImage argb = frame.format() == QImage::Format_ARGB32_Premultiplied
+                            ? frame
+                            : frame.convertToFormat(QImage::Format_ARGB32);
     QImage mask(argb.size(), QImage::Format_Grayscale8);
     for (int y = 0; y < argb.height(); ++y) {
         const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));

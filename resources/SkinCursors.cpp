@@ -3,6 +3,7 @@
 #include "resources/SkinPictures.h"
 
 #include <QPainterPath>
+#include <QTransform>
 
 namespace {
 
@@ -38,10 +39,17 @@ QPainterPath arrowPath()
 QPainterPath gripPath()
 {
     QPainterPath h;
-    h.addRoundedRect(QRectF(8, 12, 15, 13), 4, 4);
+    h.addRoundedRect(QRectF(9, 13, 15, 14), 5, 5);
+    const qreal tops[4] = {7, 4, 5, 8};
     for (int i = 0; i < 4; ++i)
-        h.addRoundedRect(QRectF(8 + i * 3.8, 7 + (i == 0 || i == 3 ? 2 : 0), 3.6, 9), 1.8, 1.8);
-    h.addRoundedRect(QRectF(3, 14, 7, 4), 2, 2);
+        h.addRoundedRect(QRectF(9 + i * 3.75, tops[i], 3.75, 14 - tops[i] + 6), 1.9, 1.9);
+    QPainterPath thumb;
+    thumb.addRoundedRect(QRectF(-2, -2, 9, 4.5), 2.2, 2.2);
+    thumb.translate(0, 0);
+    QTransform turn;
+    turn.translate(8, 19);
+    turn.rotate(-35);
+    h.addPath(turn.map(thumb));
     return h.simplified();
 }
 

@@ -29,6 +29,7 @@ QImage opaque(int w, int h, QColor fill = Panel)
     return image;
 }
 
+// The patterns behind dialogs and menus are dark, like the skin: their texts are light.
 // A tile that repeats without seams: every row is a shifted copy of one grain line.
 QImage tilePattern(QColor base, int depth, unsigned seed)
 {
@@ -116,14 +117,14 @@ QImage litMasterMeter(bool growsLeft)
 
 QImage checkPicture()
 {
-    QImage image = opaque(14, 14, QColor(0xc4, 0xc9, 0xd0));
+    QImage image = opaque(14, 14, QColor(0x26, 0x29, 0x2e));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     QPainterPath tick;
     tick.moveTo(3, 7.5);
     tick.lineTo(6, 10.5);
     tick.lineTo(11.5, 3.5);
-    p.setPen(QPen(QColor(0x12, 0x40, 0x78), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(QColor(0x5c, 0xc8, 0xff), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(tick);
     return image;
 }
@@ -315,7 +316,7 @@ void paintTable(SkinBitmapTable& table)
     at(1003) = rowPicture(441, 0);
     at(1004) = rowPicture(441, 1);
     at(1005) = rowPicture(441, 2);
-    at(1006) = tilePattern(QColor(0xc4, 0xc9, 0xd0), 6, 1006);
+    at(1006) = tilePattern(QColor(0x26, 0x29, 0x2e), 4, 1006);
     for (int id = 1007; id <= 1010; ++id)
         at(id) = thumbPicture(id);
     at(1011) = lampPicture(13, 12, LampGreen);
@@ -335,18 +336,18 @@ void paintTable(SkinBitmapTable& table)
     at(1161) = rowPicture(194, 2);
     at(1162) = rowPicture(194, 1);
     at(1163) = rowPicture(194, 2);
-    at(1164) = tilePattern(QColor(0xc8, 0xcc, 0xd2), 6, 1164);
+    at(1164) = tilePattern(QColor(0x22, 0x25, 0x2a), 4, 1164);
     at(1165) = tilePattern(QColor(0x16, 0x18, 0x1b), 3, 1165);
-    at(1166) = tilePattern(QColor(0xd0, 0xd4, 0xd9), 5, 1166);
-    at(1167) = tilePattern(QColor(0x9a, 0xa0, 0xa8), 6, 1167);
-    at(1168) = tilePattern(QColor(0xb4, 0xb9, 0xc0), 6, 1168);
+    at(1166) = tilePattern(QColor(0x26, 0x2a, 0x30), 4, 1166);
+    at(1167) = tilePattern(QColor(0x30, 0x34, 0x3a), 4, 1167);
+    at(1168) = tilePattern(QColor(0x2c, 0x30, 0x36), 4, 1168);
     at(1169) = checkPicture();
     at(1170) = lampPicture(13, 13, LampAmber);
     at(1171) = litMeter();
     at(1172) = litMasterMeter(true);
     at(1173) = litMasterMeter(false);
     at(1174) = monitorLamp(true);
-    at(1175) = tilePattern(QColor(0xc0, 0xc5, 0xcc), 6, 1175);
+    at(1175) = tilePattern(QColor(0x1e, 0x21, 0x25), 4, 1175);
     at(1176) = autoDjLamp(true);
     at(1177) = recordButton(true);
     at(1178) = recordHeader(1);
