@@ -268,13 +268,15 @@ StereoFrame samplerFrame()
         const int16_t* samples = sampleBuffers[k].processed.acquire();
         const uint32_t available = slot.processedBytes.load() / 2;
         uint32_t index = slot.playIndex;
-        // Eight streams read 4 bytes a frame each: fetch ahead so no frame waits on memory.
-        if (samples && index + 256 < available)
+        if (samples && index + 1 < available) {
+            // Eight streams read 4 bytes a frame each: fetch ahead so no frame waits on
+            // memory (a prefetch past the end is harmless).
             __builtin_prefetch(samples + index + 256);
-        if (samples && index < available)
             sumLeft += samples[index];
-        if (samples && index + 1 < available)
             sumRight += samples[index + 1];
+        } else if (samples && index < available) {
+            sumLeft += samples[index];
+        }
         index += 2;
         if (index >= slot.endIndex.load()) {
             slot.sounding = 0;

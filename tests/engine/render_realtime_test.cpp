@@ -4,6 +4,7 @@
 #include "tests/engine/RenderFixture.h"
 
 #include "engine/EngineFlags.h"
+#include "engine/LevelMeters.h"
 #include "engine/RealTime.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <thread>
 
 // Every allocation of this test program passes here; those made on a thread marked
 // real-time are counted.
@@ -23,16 +25,32 @@ namespace {
 std::atomic<int> realTimeAllocations{0};
 }
 
-void* operator new(std::size_t n)
+namespace {
+void* countedAllocation(std::size_t n) noexcept
 {
     if (onRealTimeThread())
         realTimeAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
+    return std::malloc(n ? n : 1);
+}
+}  // namespace
+
+// All the plain forms, so that every one of them pairs malloc with free (AddressSanitizer
+// checks the pairing).
+void* operator new(std::size_t n)
+{
+    if (void* p = countedAllocation(n))
         return p;
     throw std::bad_alloc();
 }
+void* operator new[](std::size_t n) { return operator new(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return countedAllocation(n); }
+void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return countedAllocation(n); }
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 using namespace rendertest;
 
@@ -174,6 +192,49 @@ TEST_F(FullMix, MonitorFollowsTheMonitorDeck)
     mixer.toneArm[DeckA] = 0.2;
     renderMonitorBlock(monitor.data(), 4096);
     EXPECT_TRUE(std::all_of(monitor.begin(), monitor.end(), [](int16_t s) { return s == 0; }));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FullMix, RendersWhileOtherThreadsMoveTheControls)
+{
+    // The master and monitor renders on their own threads while this thread seeks, moves
+    // faders and knobs, triggers samples and feeds the microphone, as the refresh thread
+    // and the user interface do. Run under ThreadSanitizer this shows every shared field
+    // is an atomic.
+    std::atomic<bool> stop{false};
+    std::thread master([&] {
+        std::vector<int16_t> out(2048);
+        while (!stop.load())
+            renderBlock(out.data(), 4096);
+    });
+    std::thread monitor([&] {
+        std::vector<int16_t> out(2048);
+        while (!stop.load())
+            renderMonitorBlock(out.data(), 4096);
+    });
+    const std::vector<int16_t> mic = sinePcm(1024, 500.0, 9000.0);
+    for (int step = 0; step < 2000; ++step) {
+        const double v = (step % 100) / 100.0;
+        setCrossFader(v);
+        setLevelFader(DeckB, v);
+        setFilterAmount(DeckA, v);
+        setPhaserRate(DeckA, v);
+        mixer.eqTreble = v;
+        decks[step % 2].playPos = 8000.0 + 40.0 * step;
+        syncMonitorCopy();
+        sampleBank.slots[step % kSampleSlots].playIndex = 0;
+        sampleBank.slots[step % kSampleSlots].sounding = 1;
+        auxInAppend(mic.data(), 4096);
+        (void)levelMeters.master.left.load();
+        displayPeaks.master.left = displayPeaks.master.left.load() * 0.99;
+    }
+    stop = true;
+    master.join();
+    monitor.join();
+    EXPECT_GT(levelMeters.master.left.load() + levelMeters.master.right.load(), 0.0);
 }
 
 }  // namespace
