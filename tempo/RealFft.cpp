@@ -213,4 +213,9 @@ void realFft1024(double* x)
     c.transform(x, c);
 }
 
+void realFft1024Portable(double* x)
+{
+    transformPlain(x, coefficients());
+}
+
 } // namespace tempoprobe

@@ -10,6 +10,10 @@ constexpr int kFftLength = 1024;
 // the slot of the always-zero Im X_0), and x[512 + k] = Im X_k for k = 1..511.
 void realFft1024(double* x);
 
+// The same transform, always the build for processors without AVX2 (realFft1024 picks the
+// faster build where the processor allows); the tests check both.
+void realFft1024Portable(double* x);
+
 // Builds the process-wide coefficient table; BPM_Create calls it so that no frame ever
 // pays for it. Safe to call again.
 void prepareRealFft();
