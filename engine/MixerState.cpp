@@ -4,6 +4,7 @@
 #include "engine/EffectRepeat.h"
 #include "engine/FadeCurve.h"
 #include "engine/LevelMeters.h"
+#include "engine/RealTime.h"
 #include "engine/Render.h"
 
 void setCrossFader(double v)
@@ -57,6 +58,8 @@ void setPhaserRate(DeckId id, double v)
 
 void resetEngineState()
 {
+    // Start-up work: the audio threads must be stopped, never the caller.
+    MIXORA_ASSERT_NOT_REALTIME();
     const MixerState controls = mixer;
     mixer = MixerState{};
     for (int id = 0; id < 2; ++id) {

@@ -7,6 +7,12 @@
 // control values once per frame without locks, allocate nothing, touch no file and wait
 // for nothing; the only lock is the aux-in FIFO's, once per block. Both mark their
 // thread real-time while they run.
+//
+// Who feeds them: the device callbacks call them once per buffer; the loader fills the
+// deck buffers (Deck.h); the transport drives speed, playing and the positions; the skin
+// stores control values in the mixer (MixerState.h) and reads the level meters
+// (LevelMeters.h). renderState belongs to the master audio thread: other threads read
+// only blockBytesRendered, and start-up resets it while no audio runs.
 #include "engine/DeckFilter.h"
 #include "engine/MasterEq.h"
 #include "engine/Shared.h"
