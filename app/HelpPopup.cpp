@@ -140,8 +140,9 @@ void HelpPopup::follow()
 void HelpPopup::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), SkinBrushes().popupHelp.style() == Qt::NoBrush ? QBrush(QColor(0xf2, 0xee, 0xd8))
-                                                                      : SkinBrushes().popupHelp);
+    // Before the drawing resources exist the pattern is empty: a plain pale fill stands in.
+    const QBrush& pattern = SkinBrushes().popupHelp;
+    p.fillRect(rect(), pattern.style() == Qt::NoBrush ? QBrush(QColor(0xf2, 0xee, 0xd8)) : pattern);
     p.setPen(QColor(0x50, 0x50, 0x50));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
     p.setFont(SkinFonts().small);

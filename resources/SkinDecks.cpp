@@ -171,7 +171,7 @@ void paintDeck(QImage& image, QPainter& p, int dx, bool deckB)
 
     legend(p, QRectF(226 + dx, 103, 34, 13), QStringLiteral("BEAT"), Label, 7, true,
            Qt::AlignRight | Qt::AlignVCenter);
-    paintLampSocket(p, 263 + dx, 103, 13, 13);
+    paintLampSocket(p, 263 + dx, 103, 13, 13, true);
 
     buttonFace(p, QRectF(31 + dx, 321, 13, 11), false, accent);
     legend(p, QRectF(47 + dx, 320, 30, 13), QStringLiteral("RESET"), Label, 7, true,
@@ -235,8 +235,8 @@ void paintMixer(QImage& image, QPainter& p)
         legend(p, QRectF(k.x - 4, k.y + 35, 46, 10), QString::fromLatin1(k.text), Label, 7);
 
     // Aux-in and voice-over: lamps and switches.
-    paintLampSocket(p, 411, 178, 13, 13);
-    paintLampSocket(p, 503, 178, 13, 13);
+    paintLampSocket(p, 411, 178, 13, 13, true);
+    paintLampSocket(p, 503, 178, 13, 13, true);
     buttonFace(p, QRectF(405, 196, 25, 17), false, Qt::gray);
     legend(p, QRectF(405, 196, 25, 16), QStringLiteral("MIC"), LabelBright, 7);
     buttonFace(p, QRectF(497, 196, 26, 17), false, Qt::gray);

@@ -32,7 +32,8 @@ QImage monitorLamp(bool lit);                // 55 x 22
 QImage autoDjLamp(bool lit);                 // 70 x 28
 QImage recordHeader(int phase);              // 212 x 23: 0 the list header, 1 and 2 the blink
 QImage recordButton(bool lit);               // 43 x 30
-void paintLampSocket(QPainter& p, int x, int y, int w, int h);
+// An unlit lamp; amber is the colour of the beat, aux-in and voice-over lamps, else green.
+void paintLampSocket(QPainter& p, int x, int y, int w, int h, bool amber = false);
 void paintMeterColumn(QPainter& p, int x, int y, bool lit);         // 7 x 81
 void paintMasterMeter(QPainter& p, int x, int y, bool lit, bool growsLeft);  // 196 x 11
 

@@ -131,7 +131,7 @@ QImage checkPicture()
 
 }  // namespace
 
-void paintLampSocket(QPainter& p, int x, int y, int w, int h)
+void paintLampSocket(QPainter& p, int x, int y, int w, int h, bool amber)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -139,7 +139,7 @@ void paintLampSocket(QPainter& p, int x, int y, int w, int h)
     p.setBrush(QColor(0, 0, 0, 190));
     p.drawRoundedRect(QRectF(x, y, w, h), 3, 3);
     p.restore();
-    led(p, QPointF(x + w / 2.0, y + h / 2.0), std::min(w, h) / 2.0 - 2.0, LampGreen, false);
+    led(p, QPointF(x + w / 2.0, y + h / 2.0), std::min(w, h) / 2.0 - 2.0, amber ? LampAmber : LampGreen, false);
 }
 
 void paintMeterColumn(QPainter& p, int x, int y, bool lit)
