@@ -118,6 +118,9 @@ void bpm_beatlist::walk()
                     break;
                 adj += j - (halved ? 1 : 0);
                 a += j;
+                // The merged span replaces the interval halved above and carries its own
+                // halving; counting that one as well would add a beat that is not there.
+                half = 0;
             }
             if (r < 0.0) {
                 int s = 0;

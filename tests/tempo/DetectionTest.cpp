@@ -50,9 +50,8 @@ TEST(TempoRunWalk, Cases)
     std::vector<double> broken = evenOnsets(10000.0, 500.0, 10);
     for (double t : evenOnsets(10000.0 + 9 * 500.0 + 700.0, 500.0, 20))
         broken.push_back(t);  // the beat jumps by 200 ms: the longer run wins
-    // An interval just above the longest beat (750 ms at 80 BPM) is halved and then merged
-    // with the next one; the halving of the replaced interval still counts, so these two
-    // intervals count as three beats.
+    // An interval just above the longest beat (750 ms at 80 BPM) is halved, found too short
+    // and merged with the next one; the two still count as two beats, not three.
     std::vector<double> nearSlowest = evenOnsets(10000.0, 742.6, 12);
     for (size_t i = 2; i < nearSlowest.size(); ++i)
         nearSlowest[i] += 9.0;
@@ -66,8 +65,8 @@ TEST(TempoRunWalk, Cases)
         {"longest run wins", broken, 120.0f, 19, 10000.0 + 9 * 500.0 + 700.0 + 19 * 500.0},
         {"above the highest tempo", evenOnsets(10000.0, 300.0, 40), 0.0f, 0, 0.0},
         {"too few onsets", evenOnsets(10000.0, 500.0, 1), 0.0f, 0, 0.0},
-        {"interval just above the slowest beat", nearSlowest, static_cast<float>(60000.0 / (11 * 742.6 + 9.0) * 12),
-         12, 10000.0 + 11 * 742.6 + 9.0},
+        {"interval just above the slowest beat", nearSlowest, static_cast<float>(60000.0 / (11 * 742.6 + 9.0) * 11),
+         11, 10000.0 + 11 * 742.6 + 9.0},
     };
     for (const Case& c : cases) {
         bpm_beatlist list;

@@ -18,8 +18,8 @@ struct Track {
 TEST(TempoAccuracy, DrumTracksWithinOnePercent)
 {
     const Track tracks[] = {
-        {102.0, Style::FourOnTheFloor}, {110.0, Style::FourOnTheFloor}, {120.0, Style::FourOnTheFloor},
-        {125.0, Style::FourOnTheFloor}, {128.0, Style::FourOnTheFloor}, {130.0, Style::FourOnTheFloor},
+        {100.0, Style::FourOnTheFloor}, {101.0, Style::FourOnTheFloor}, {110.0, Style::FourOnTheFloor},
+        {120.0, Style::FourOnTheFloor}, {128.0, Style::FourOnTheFloor}, {130.0, Style::FourOnTheFloor},
         {140.0, Style::FourOnTheFloor}, {150.0, Style::FourOnTheFloor}, {160.0, Style::FourOnTheFloor},
         {170.0, Style::FourOnTheFloor}, {174.0, Style::FourOnTheFloor}, {180.0, Style::FourOnTheFloor},
         {190.0, Style::FourOnTheFloor}, {105.0, Style::HalfTime},       {135.0, Style::HalfTime},
@@ -30,15 +30,6 @@ TEST(TempoAccuracy, DrumTracksWithinOnePercent)
         const double measured = drumsynth::measureTempo(drumsynth::makeTrack({t.bpm, t.style, 30.0}));
         EXPECT_NEAR(measured, t.bpm, t.bpm * 0.01) << drumsynth::styleName(t.style) << " at " << t.bpm;
     }
-}
-
-// At exactly 100 BPM the slowed beat sits on the onset lists' lowest tempo (80), which the
-// vote leaves out (it takes only tempos strictly inside the limits); the lists settle on the
-// eighth notes instead and the answer is the double tempo.
-TEST(TempoAccuracy, HundredBpmSitsOnTheLowestTempoAndComesOutDoubled)
-{
-    const double measured = drumsynth::measureTempo(drumsynth::makeTrack({100.0, Style::FourOnTheFloor, 30.0}));
-    EXPECT_NEAR(measured, 200.0, 2.0);
 }
 
 } // namespace
