@@ -1,6 +1,7 @@
 #include "app/Hover.h"
 
 #include "app/BackBuffer.h"
+#include "app/FileListRows.h"
 #include "app/HelpPopup.h"
 #include "app/PlaylistPanel.h"
 #include "app/SkinControl.h"
@@ -92,8 +93,10 @@ void redrawRow(int n)
 {
     if (isPlaylistRow(n))
         DrawPlaylistRow(n - 19);
-    else if ((isRecordingsRow(n) || isFilesRow(n)) && FileListRowRedrawHook)
-        FileListRowRedrawHook(n);
+    else if (isRecordingsRow(n))
+        DrawRecordingsRows();
+    else if (isFilesRow(n))
+        DrawPlaylistFileRows();
 }
 
 void updateHighlights(int newControl, int oldControl)

@@ -16,8 +16,3 @@ struct HoverCursor {
 inline constexpr int HandCursorId = -1;
 inline constexpr int ArrowCursorId = -2;
 HoverCursor CursorForControl(int n);
-
-// The rows of the recordings list (66 to 74) and the play-list files list (77 to 85)
-// belong to the file lists; they install their row redraw here (it draws the row in
-// hover style when it is the hovered control).
-inline void (*FileListRowRedrawHook)(int control) = nullptr;
