@@ -3,6 +3,7 @@
 #include "tests/engine/RenderFixture.h"
 
 #include "engine/FadeCurve.h"
+#include "engine/EffectRepeat.h"
 #include "engine/LevelMeters.h"
 
 #include <gtest/gtest.h>
@@ -456,6 +457,58 @@ TEST_F(RenderFixture, MarkerCrossingFlashesAndCarriesOutTheBeatMatch)
     // Jumped to 30000 in frame 25 and played on from there.
     EXPECT_EQ(decks[DeckB].playPos.load(), 30000.0 + 4.0 * (256 - 25 - 1));
     EXPECT_EQ(renderState.deck[DeckB].pendingMarkerJump, false);
+}
+
+}  // namespace
+
+namespace {
+
+// ---- effect repeat ("The 'Matrix' Effect") ----------------------------------------------
+
+class EffectRepeatRender : public RenderFixture {
+protected:
+    void arm(double base, double length)
+    {
+        EffectRepeat& fx = effectRepeat[DeckA];
+        fx.repeatScale = 1.0;
+        fx.repeatBase = base;
+        fx.repeatLength = length;
+        fx.repeatCount = 0;
+        fx.repeatPhase = 0;
+        fx.repeatShrink = 5e-07;
+        fx.repeatsPerSize = 2;
+        fx.armed = 1;
+    }
+};
+
+TEST_F(EffectRepeatRender, RepeatsHalvesThenSlidesAndDisarms)
+{
+    loadDeck(DeckA, noisePcm(20000, 8000, 2), 10000.0);
+    fixGains(DeckA, 1.0, 1.0, 0.5);
+    arm(10000.0, 400.0);
+    EffectRepeat& fx = effectRepeat[DeckA];
+
+    // Pieces of 400, 400, 200 bytes (101, 101, 51 frames): the third jump comes in frame
+    // 252 and three frames follow it.
+    render(1024);
+    EXPECT_EQ(fx.repeatScale.load(), 0.5);
+    EXPECT_EQ(fx.repeatCount.load(), 1u);
+    EXPECT_EQ(decks[DeckA].playPos.load(), 10000.0 + 4.0 * 3);
+    EXPECT_EQ(monitorCopy.playPos.load(), 10000.0);  // the jump moved the copy too
+
+    // 200, 100, 100, 50, 50 more: after the eighth jump the slide starts with X = 0.25.
+    render(1024);
+    EXPECT_EQ(fx.repeatPhase.load(), 1u);
+    EXPECT_LT(fx.repeatScale.load(), 0.25);
+    EXPECT_GT(fx.repeatScale.load(), 0.25 - 256 * 5e-07);
+    EXPECT_GT(fx.repeatBase.load(), 10000.0 + 0.74 * 100);
+    EXPECT_EQ(fx.armed.load(), 1u);
+
+    // The end of the slide disarms it and re-aligns the monitor copy.
+    fx.repeatScale = -0.21 + 2e-07;
+    render(1024);
+    EXPECT_EQ(fx.armed.load(), 0u);
+    EXPECT_NE(monitorCopy.playPos.load(), 10000.0);
 }
 
 }  // namespace
