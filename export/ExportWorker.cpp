@@ -1,0 +1,321 @@
+#include "export/ExportWorker.h"
+
+#include "app/core/Settings.h"
+#include "app/core/TextHelpers.h"
+#include "app/core/UserDialogs.h"
+#include "engine/Deck.h"
+#include "engine/DeckHooks.h"
+#include "engine/MediaRuntime.h"
+#include "engine/PcmConvert.h"
+#include "engine/WavFile.h"
+#include "export/ExportFormats.h"
+#include "export/Mp3Encoder.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Where the source bytes are: in a deck's PCM (a selection) or in a recording's file.
+struct ExportSource {
+    const Deck* deck = nullptr;
+    const uint8_t* memory = nullptr;  // the selection's first byte
+    const int16_t* deckPcm = nullptr; // the deck buffer the selection lies in
+    WavReaderPtr recording;
+    WavFormat format = EngineFormat;
+    uint64_t length = 0;
+
+    // False once the deck lost the buffer the selection was read from (a new track was
+    // loaded from the nested message pump); the export then ends with what it has.
+    bool stillThere() const
+    {
+        return !deck || (deck->hasAudio.load() && deck->pcm.load() == deckPcm);
+    }
+
+    // The chunk at pos: in place for a selection, read into `block` for a recording.
+    const uint8_t* chunk(uint64_t pos, uint32_t bytes, std::vector<int16_t>& block) const
+    {
+        if (memory)
+            return memory + pos;
+        block.assign(bytes / 2 + 1, 0);
+        std::FILE* file = recording->file;
+        if (std::fseek(file, long(recording->dataOffset + pos), SEEK_SET) == 0)
+            (void)std::fread(block.data(), 1, bytes, file);
+        return reinterpret_cast<const uint8_t*>(block.data());
+    }
+};
+
+bool openSource(ExportSource& source)
+{
+    if (Settings.exportSelectionMode) {
+        const Deck& deck = decks[Settings.exportSourceDeck & 1];
+        const int16_t* pcm = deck.pcm.acquire();
+        if (!deck.hasAudio.load() || !pcm)
+            return false;
+        const double loopStart = std::max(0.0, deck.loopStart.load());
+        const double loopLength = std::max(0.0, deck.loopEnd.load() - deck.loopStart.load());
+        uint64_t start = uint64_t(loopStart) & ~uint64_t(3);
+        uint64_t length = uint64_t(loopLength) & ~uint64_t(3);
+        // A selection is never read beyond the deck's buffer.
+        const uint64_t held = deck.pcmBytes.load();
+        start = std::min(start, held);
+        length = std::min(length, held - start);
+        source.deck = &deck;
+        source.deckPcm = pcm;
+        source.memory = reinterpret_cast<const uint8_t*>(pcm) + start;
+        source.length = length;
+        source.format = EngineFormat;
+        return true;
+    }
+    source.recording = openWav(Settings.exportSourcePath);
+    if (!source.recording)
+        return false;
+    source.format = source.recording->format;
+    source.length = source.recording->dataBytes;
+    return true;
+}
+
+// One kind of output file.
+class ExportOutput {
+public:
+    virtual ~ExportOutput() = default;
+    virtual bool prepare(const std::string& path) = 0;
+    virtual uint32_t chunkBytes() const = 0;
+    virtual bool progressStep(uint32_t chunk) const = 0;
+    virtual void write(const uint8_t* bytes, uint32_t length) = 0;
+    virtual void finish(const std::string& path) = 0;
+};
+
+class WavExportOutput : public ExportOutput {
+public:
+    explicit WavExportOutput(const WavFormat& in) : in_(in)
+    {
+        const ExportValues v = exportValues(Settings);
+        out_.formatTag = WavFormatPcm;
+        out_.channels = v.wavChannels;
+        out_.samplesPerSec = v.wavRate;
+        out_.bitsPerSample = v.wavBits;
+        out_.blockAlign = uint16_t(v.wavChannels * v.wavBits / 8);
+        out_.avgBytesPerSec = v.wavRate * out_.blockAlign;
+    }
+    ~WavExportOutput() override
+    {
+        if (file_)
+            std::fclose(file_);
+    }
+    bool prepare(const std::string& path) override
+    {
+        if (!createWav(path.c_str(), out_.samplesPerSec, out_.bitsPerSample, out_.channels))
+            return false;
+        file_ = std::fopen(path.c_str(), "ab");
+        return file_ != nullptr;
+    }
+    uint32_t chunkBytes() const override { return WavChunkBytes; }
+    bool progressStep(uint32_t) const override { return true; }
+    void write(const uint8_t* bytes, uint32_t length) override
+    {
+        const PcmBytes converted = convertAudio({bytes, length}, in_, out_, 1.0, 1.0, state_);
+        std::fwrite(converted.data(), 1, converted.size(), file_);
+    }
+    void finish(const std::string& path) override
+    {
+        std::fclose(file_);
+        file_ = nullptr;
+        finishWav(path.c_str());
+    }
+
+private:
+    WavFormat in_;
+    WavFormat out_{};
+    ResamplerState state_{};
+    std::FILE* file_ = nullptr;
+};
+
+class Mp3ExportOutput : public ExportOutput {
+public:
+    explicit Mp3ExportOutput(Mp3EncoderLibrary* library) : library_(library) {}
+    ~Mp3ExportOutput() override
+    {
+        if (file_)
+            std::fclose(file_);
+        if (stream_)
+            beCloseStream(stream_);
+    }
+    bool prepare(const std::string& path) override
+    {
+        // Read and write: the encoder's Info tag reads the first frame back.
+        file_ = std::fopen(path.c_str(), "w+b");
+        if (!file_)
+            return false;
+        config_ = mp3ExportConfig(Settings);
+        uint32_t bufferBytes = 0;
+        if (beInitStream(library_, config_, samples_, bufferBytes, stream_) != BE_ERR_SUCCESSFUL)
+            return false;
+        out_.resize(bufferBytes);
+        return true;
+    }
+    uint32_t chunkBytes() const override { return 2 * samples_; }
+    bool progressStep(uint32_t chunk) const override { return chunk % 10 == 0; }
+    void write(const uint8_t* bytes, uint32_t length) override
+    {
+        uint32_t written = 0;
+        beEncodeChunk(stream_, length / 2, reinterpret_cast<const int16_t*>(bytes), out_.data(), written);
+        std::fwrite(out_.data(), 1, written, file_);
+    }
+    void finish(const std::string& path) override
+    {
+        uint32_t written = 0;
+        beDeinitStream(stream_, out_.data(), written);
+        std::fwrite(out_.data(), 1, written, file_);
+        std::fclose(file_);
+        file_ = nullptr;
+        if (config_.bWriteVBRHeader)
+            beWriteInfoTag(stream_, path.c_str());
+        else
+            beCloseStream(stream_);
+        stream_ = nullptr;
+    }
+
+private:
+    Mp3EncoderLibrary* library_;
+    BE_CONFIG config_{};
+    Mp3Stream* stream_ = nullptr;
+    uint32_t samples_ = 0;
+    std::vector<uint8_t> out_;
+    std::FILE* file_ = nullptr;
+};
+
+class WmaExportOutput : public ExportOutput {
+public:
+    bool prepare(const std::string& path) override
+    {
+        const uint32_t value = exportValues(Settings).wmaKbps;
+        writer_ = beginWmaWriting(path.c_str(), value == 32 ? WmaProfile::Stereo64 : WmaProfile::Stereo128);
+        ExportRun.sampleTime = 0;
+        return writer_ != nullptr;
+    }
+    uint32_t chunkBytes() const override { return WmaChunkBytes; }
+    bool progressStep(uint32_t chunk) const override { return chunk % 3 == 0; }
+    void write(const uint8_t* bytes, uint32_t length) override
+    {
+        writeWmaSample(*writer_, ExportRun.sampleTime, bytes, length);
+        ExportRun.sampleTime += WmaChunkTime;
+    }
+    void finish(const std::string&) override { endWmaWriting(writer_); }
+
+private:
+    WmaWriterPtr writer_;
+};
+
+const char* extensionOf(uint32_t format)
+{
+    return format == ExportMp3 ? ".mp3" : format == ExportWma ? ".wma" : ".wav";
+}
+
+// Clears both flags and unloads the encoder on every way out.
+struct RunGuard {
+    Mp3EncoderLibrary* library = nullptr;
+    ~RunGuard()
+    {
+        unloadMp3Encoder(library);
+        ExportRun.busy = false;
+        ExportRun.abortRequested = false;
+    }
+};
+
+}  // namespace
+
+void exportPump()
+{
+    if (deckHooks.pumpMessages) {
+        deckHooks.pumpMessages();
+        return;
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void ExportWorker(uint32_t format, ExportHost& host)
+{
+    if (ExportRun.busy)
+        return;
+    ExportRun.busy = true;
+    ExportRun.abortRequested = false;
+    ExportRun.chunk = 0;
+    ExportRun.sampleTime = 0;
+    RunGuard guard;
+
+    if (format == ExportMp3) {
+        guard.library = loadMp3Encoder();
+        if (!guard.library) {
+            ShowMessage(host.messageOwner(), Mp3LibraryMissingText, " Error");
+            return;
+        }
+    }
+
+    ExportSource source;
+    if (!openSource(source) || source.length < MinExportBytes)
+        return;
+
+    const std::string name = host.exportName().substr(0, 1023);
+    if (!IsValidName(name.c_str())) {
+        ShowMessage(host.messageOwner(),
+                    "Invalid Name!\n\nPlease Enter a Name containing\nAlphanumeric Characters", "Invalid Name");
+        host.focusName();
+        return;
+    }
+
+    const std::string path = std::string(Settings.exportFolder) + name + extensionOf(format);
+    if (path.size() > 1024)
+        return;
+    std::FILE* probe = std::fopen(path.c_str(), "ab");
+    if (!probe)
+        return;
+    std::fclose(probe);
+
+    std::unique_ptr<ExportOutput> output;
+    if (format == ExportMp3)
+        output = std::make_unique<Mp3ExportOutput>(guard.library);
+    else if (format == ExportWma)
+        output = std::make_unique<WmaExportOutput>();
+    else
+        output = std::make_unique<WavExportOutput>(source.format);
+    if (!output->prepare(path))
+        return;
+
+    host.enterExporting();
+    std::vector<int16_t> block;
+    const uint64_t total = source.length;
+    uint64_t pos = 0;
+    while (pos < total && !ExportRun.abortRequested) {
+        if (output->progressStep(ExportRun.chunk)) {
+            host.showProgress(int(std::clamp(double(pos) / double(total) * 100.0, 0.0, 100.0)));
+            exportPump();
+            if (!source.stillThere())
+                break;
+        }
+        const uint32_t bytes = uint32_t(std::min<uint64_t>(output->chunkBytes(), total - pos));
+        output->write(source.chunk(pos, bytes, block), bytes);
+        pos += bytes;
+        ++ExportRun.chunk;
+    }
+    const bool aborted = ExportRun.abortRequested || pos < total;
+    host.leaveExporting();
+
+    output->finish(path);
+    output.reset();
+    closeWav(source.recording);
+
+    host.showProgress(100);
+    if (aborted)
+        ShowMessage(host.messageOwner(), "Export Aborted Successfully", " Abort Export");
+    else
+        ShowMessage(host.messageOwner(), "Audio has been Exported Successfully", " Export Complete");
+    host.showProgress(0);
+}
