@@ -1,0 +1,110 @@
+#include "app/AutoDj.h"
+
+#include "app/BackBuffer.h"
+#include "app/MainWindow.h"
+#include "app/core/Settings.h"
+#include "engine/Deck.h"
+#include "engine/DeckEffects.h"
+#include "engine/DeckLoader.h"
+#include "engine/Recorder.h"
+#include "library/Playlist.h"
+
+namespace {
+
+void restoreLampArea()
+{
+    DrawPicturePart(BackBuffer, 1000, AutoDjLampX, AutoDjLampY, AutoDjLampHeight, AutoDjLampWidth, AutoDjLampX,
+                    AutoDjLampY);
+    MarkForScreen(AutoDjLampX, AutoDjLampY, AutoDjLampX + AutoDjLampWidth, AutoDjLampY + AutoDjLampHeight);
+}
+
+// One deck reached its mark: the next entry goes onto the other deck.
+void advanceTo(DeckId next, Shared<uint32_t>& otherEnding, Shared<uint32_t>& otherHandled)
+{
+    otherEnding = 0;
+    otherHandled = 0;
+    const uint32_t index = AutoDjState.currentIndex + 1;
+    if (index >= ThePlaylist.count || index >= uint32_t(PlaylistSlots)) {
+        decks[next].ended = 1;
+        AutoDjState.listFinished = 1;
+        return;
+    }
+    AutoDjState.currentIndex = index;
+    PendingLoad& parked = pendingLoads[next];
+    copyTextField(parked.path, sizeof parked.path, ThePlaylist.entries[index].path);
+    for (PlaylistEntry& entry : ThePlaylist.entries)
+        entry.selected = 0;
+    ThePlaylist.entries[index].selected = 1;
+    redrawPlaylist();
+    if (!Settings.cueRegion1OnLoad)
+        autoCross = next == DeckB ? 1 : 2;
+    decks[next].fromPlaylist = 1;
+    decks[next].playlistIndex = index;
+    SendCommand(next == DeckB ? 778 : 777);
+}
+
+}  // namespace
+
+void ToggleAutoDj()
+{
+    AutoDjState.enabled = AutoDjState.enabled ? 0 : 1;
+    if (AutoDjState.enabled) {
+        AutoDjState.lampPhase = 0;
+        autoStartOnLoad = 1;
+    } else {
+        restoreLampArea();
+    }
+}
+
+void AutoDjIdleStep()
+{
+    if (!AutoDjState.enabled)
+        return;
+    if (AutoDjState.deckAEnding && !AutoDjState.deckAHandled) {
+        AutoDjState.deckAHandled = 1;
+        advanceTo(DeckB, AutoDjState.deckBEnding, AutoDjState.deckBHandled);
+    }
+    if (AutoDjState.deckBEnding && !AutoDjState.deckBHandled) {
+        AutoDjState.deckBHandled = 1;
+        advanceTo(DeckA, AutoDjState.deckAEnding, AutoDjState.deckAHandled);
+    }
+}
+
+void AutoDjRefreshStep()
+{
+    if (!AutoDjState.enabled)
+        return;
+    Shared<uint32_t>* ending[2] = {&AutoDjState.deckAEnding, &AutoDjState.deckBEnding};
+    for (int d = 0; d < 2; ++d) {
+        const Deck& deck = decks[d];
+        if (!*ending[d] && deck.hasAudio && deck.endPos - AutoDjEndingBytes < deck.playPos)
+            *ending[d] = 1;
+    }
+}
+
+void AutoDjLampStep()
+{
+    if (!AutoDjState.enabled)
+        return;
+    AutoDjState.lampPhase = AutoDjState.lampPhase ? 0 : 1;
+    if (AutoDjState.lampPhase) {
+        DrawPicture(BackBuffer, 1176, AutoDjLampX, AutoDjLampY);
+        MarkForScreen(AutoDjLampX, AutoDjLampY, AutoDjLampX + AutoDjLampWidth, AutoDjLampY + AutoDjLampHeight);
+    } else {
+        restoreLampArea();
+    }
+}
+
+void ClearAutoDjRun()
+{
+    AutoDjState.currentIndex = 0;
+    AutoDjState.deckAEnding = 0;
+    AutoDjState.deckAHandled = 0;
+    AutoDjState.deckBEnding = 0;
+    AutoDjState.deckBHandled = 0;
+    AutoDjState.listFinished = 0;
+    Recorder.recordStopSent = false;
+    Recorder.recordStopAuto = false;
+}
+
+void ResetAutoDj() { AutoDjState = AutoDjStateRecord{}; }

@@ -1,0 +1,163 @@
+#include "app/DeckDisplays.h"
+
+#include "app/AutoDj.h"
+#include "app/BackBuffer.h"
+#include "app/MainLoop.h"
+#include "app/MainWindow.h"
+#include "app/RefreshDisplays.h"
+#include "app/RefreshTick.h"
+#include "app/SkinControl.h"
+#include "app/SkinDraw.h"
+#include "app/SkinResources.h"
+#include "engine/Deck.h"
+#include "engine/DeckHooks.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const int stripX[2] = {0, 581};
+const int stripY = 45;
+const int titleX[2] = {0, 581};
+const int titleY = 29, titleHeight = 16;
+
+void invertColumns(int deck, int from, int to)
+{
+    from = std::clamp(from, 0, StripWidth - 1);
+    to = std::clamp(to, 0, StripWidth - 1);
+    if (to < from)
+        return;
+    BlitPainter p;
+    p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    p->fillRect(QRect(stripX[deck] + from, stripY, to - from + 1, StripHeight), Qt::white);
+}
+
+int columnOf(const Deck& d, double pos) { return int(std::lround(mapRange(d.startPos, d.endPos, 0.0, 348.0, pos))); }
+
+void drawTitle(int deck, double percent, const char* text)
+{
+    const QRect r(titleX[deck], titleY, StripWidth, titleHeight);
+    {
+        BlitPainter p;
+        p->fillRect(r, Qt::black);
+        if (percent > 0.0) {
+            const int w = int(std::lround(std::min(percent, 100.0) / 100.0 * r.width()));
+            p->fillRect(QRect(r.left(), r.top() + 1, w, r.height() - 2), SkinBrushes().scanBar);
+        }
+        p->setPen(Qt::white);
+        p->drawText(r.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(text ? text : ""));
+    }
+    MarkForScreen(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+}
+
+void clearDisplays(int deck)
+{
+    {
+        std::lock_guard lock(BlitLock);
+        DeckStrips[deck].fill(Qt::black);
+    }
+    CopyStripToSkin(deck);
+    RefreshState.beatDisplayIdle = false;
+    DrawBeatDisplay();
+}
+
+void drawLiveWaveform(int deck, int column, double low, double high)
+{
+    column = std::clamp(column, 0, StripWidth - 1);
+    const double mid = (StripHeight - 1) / 2.0;
+    const int top = int(std::lround(mid - high * mid));
+    const int bottom = int(std::lround(mid - low * mid));
+    {
+        BlitPainter p(DeckStrips[deck]);
+        p->setPen(SkinPens().paleGreen);
+        p->drawLine(column, std::min(top, bottom), column, std::max(top, bottom));
+    }
+    CopyStripToSkin(deck);
+}
+
+void controlChanged(int control, double value)
+{
+    if (control < 0 || control >= NoControl)
+        return;
+    SetControlValue(control, value);
+    RedrawControl(control);
+    // A tone arm is drawn over its platter: the platter comes back under it.
+    if (control == 60 || control == 61)
+        RedrawControl(control + 2);
+}
+
+void lampChanged(int control, bool lit)
+{
+    if (control < 0 || control >= NoControl)
+        return;
+    if (lit) {
+        RedrawControl(control);
+    } else {
+        RestoreBackground(control);
+        MarkControlArea(control);
+    }
+}
+
+void showStatusText(int field, const char* text)
+{
+    if (MainWindow* window = TheMainWindow)
+        window->setStatusText(field, QString::fromUtf8(text));
+}
+
+}  // namespace
+
+void CreateDeckStrips()
+{
+    std::lock_guard lock(BlitLock);
+    for (QImage& strip : DeckStrips) {
+        strip = QImage(StripWidth, StripHeight, QImage::Format_RGB32);
+        strip.fill(Qt::black);
+    }
+}
+
+void CopyStripToSkin(int deck)
+{
+    {
+        std::lock_guard lock(BlitLock);
+        if (DeckStrips[deck].isNull())
+            return;
+        QPainter p(&BackBuffer);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(stripX[deck], stripY, DeckStrips[deck]);
+    }
+    MarkForScreen(stripX[deck], stripY, stripX[deck] + StripWidth + 1, stripY + StripHeight + 1);
+}
+
+void DrawPositionOverlay(int deck)
+{
+    const Deck& d = decks[deck];
+    std::lock_guard lock(BlitLock);
+    CopyStripToSkin(deck);
+    if (!d.hasAudio)
+        return;
+    const double loopStart = d.loopStart, loopEnd = d.loopEnd;
+    if (loopEnd > loopStart && loopStart > 0.0) {
+        // Only the decoded part of the region is shown.
+        const double decodedEnd = std::min(loopEnd, d.startPos + d.loadedBytes);
+        if (decodedEnd > loopStart)
+            invertColumns(deck, columnOf(d, loopStart), columnOf(d, decodedEnd));
+    }
+    const int cursor = columnOf(d, d.playPos);
+    invertColumns(deck, cursor, cursor);
+}
+
+void BindDeckDisplay()
+{
+    deckHooks.pumpMessages = [] { PumpAndIdle(); };
+    deckHooks.autoDjEnabled = [] { return AutoDjState.enabled != 0; };
+    deckHooks.controlChanged = &controlChanged;
+    deckHooks.lampChanged = &lampChanged;
+    deckHooks.clearDeckDisplays = &clearDisplays;
+    deckHooks.drawLiveWaveform = &drawLiveWaveform;
+    deckHooks.showLoadProgress = [](int deck, double percent, const char* text) { drawTitle(deck, percent, text); };
+    deckHooks.showTrackText = [](int deck, const char* text) { drawTitle(deck, 0.0, text); };
+    deckHooks.loopRegionChanged = &DrawPositionOverlay;
+    deckHooks.showStatusText = &showStatusText;
+    deckHooks.waitForDisplayTick = [] { WaitForRefreshIdle(50); };
+}

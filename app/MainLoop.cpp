@@ -1,0 +1,158 @@
+#include "app/MainLoop.h"
+
+#include "app/AutoDj.h"
+#include "app/MainWindow.h"
+#include "app/SkinControl.h"
+#include "app/core/Settings.h"
+#include "engine/AudioDevices.h"
+#include "engine/DeckLoader.h"
+#include "engine/EngineFlags.h"
+#include "engine/Recorder.h"
+#include "engine/Render.h"
+#include "library/AutoScan.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+
+namespace {
+
+const QEvent::Type QuitEventType = QEvent::Type(QEvent::User + 777);
+
+// Receives the quit message; events posted before it are dispatched first.
+class QuitReceiver : public QObject {
+public:
+    bool arrived = false;
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != QuitEventType)
+            return QObject::event(e);
+        arrived = true;
+        return true;
+    }
+};
+
+QuitReceiver& quitReceiver()
+{
+    static QuitReceiver* receiver = new QuitReceiver;
+    return *receiver;
+}
+
+// Wakes the loop at least once a millisecond, so that the idle work runs on time even
+// while no other event arrives; waiting for events costs far less than sleeping between
+// polls.
+void ensureWakeTimer()
+{
+    static QTimer* timer = nullptr;
+    if (timer)
+        return;
+    timer = new QTimer;
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(1);
+    timer->start();
+}
+
+bool bothArmsAtRest()
+{
+    for (int n : {60, 61})
+        if (SkinControls[n].currentImage >= SkinControls[n].firstImage + 10)
+            return false;
+    return true;
+}
+
+}  // namespace
+
+int PumpAndIdle()
+{
+    ensureWakeTimer();
+    QuitReceiver& quit = quitReceiver();
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QCoreApplication::processEvents();
+    // processEvents leaves deleteLater() to the event loop; our loop sends them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (quit.arrived)
+        return 1;
+    IdleWork();
+    return 0;
+}
+
+void IdleWork()
+{
+    for (int d = 0; d < 2; ++d)
+        if (takePendingLoad(d))
+            SendCommand(d == 0 ? 777 : 778);
+    AutoDjIdleStep();
+    if (Recorder.recording && bothArmsAtRest() && !Recorder.recordStopSent && AutoDjState.enabled &&
+        AutoDjState.listFinished && !decks[0].playing && !decks[1].playing) {
+        Recorder.recordStopSent = true;
+        Recorder.recordStopAuto = true;
+        SendCommand(40197);
+    }
+}
+
+void OpenAudioFromSettings()
+{
+    audioOptions.monitorDevice = Settings.monitorDevice;
+    audioOptions.auxInDevice = Settings.auxInDevice;
+    audioOptions.notFullDuplex = Settings.notFullDuplex;
+    AudioHandle = openAudio(44100, Settings.blockBytes, Settings.blockCount, Settings.masterDevice, &renderBlock);
+}
+
+void HousekeepingTick()
+{
+    if (ExitRequested && !Handshake.exitCloseIssued && audioIsOpen()) {
+        Handshake.exitCloseIssued = 1;
+        closeAudio(AudioHandle);
+        AudioHandle = nullptr;
+    }
+    // With no device open there is nothing to close: the hand-shake goes on as if the
+    // devices had answered.
+    if ((ExitRequested || AudioRestartRequested) && !audioIsOpen())
+        AudioClosedAck = 1;
+
+    if (AudioRestartRequested) {
+        if (!Handshake.restartCloseIssued && audioIsOpen()) {
+            Handshake.restartCloseIssued = 1;
+            closeAudio(AudioHandle);
+            AudioHandle = nullptr;
+        }
+        if (AudioRestartRequested && AudioClosedAck && !ExitRequested) {
+            AudioRestartRequested = 0;
+            AudioClosedAck = 0;
+            Handshake.restartCloseIssued = 0;
+            Settings.blockBytes = Settings.pendingBlockBytes;
+            OpenAudioFromSettings();
+        }
+    }
+
+    if (!Handshake.quitPosted && ExitRequested && AudioClosedAck) {
+        Handshake.quitPosted = 1;
+        PostQuitMessage();
+        stopRecordingAtExit();
+    }
+    recorderHousekeeping();
+}
+
+void ScanTick()
+{
+    if (AutoScanStopRequest)
+        AutoScanStep();
+    if (Settings.autoScanEnabled && !ExitRequested)
+        AutoScanStep();
+}
+
+void PostQuitMessage() { QCoreApplication::postEvent(&quitReceiver(), new QEvent(QuitEventType)); }
+
+void ResetMainLoop()
+{
+    QCoreApplication::sendPostedEvents(&quitReceiver(), QuitEventType);
+    quitReceiver().arrived = false;
+    Handshake = HandshakeState{};
+    ExitRequested = 0;
+    AudioRestartRequested = 0;
+    AudioClosedAck = 0;
+    AudioHandle = nullptr;
+}

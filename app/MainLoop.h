@@ -1,0 +1,45 @@
+#pragma once
+// The main thread's loop: dispatch what is waiting, then a short piece of idle work, again
+// and again until the quit message. Long jobs pump through the same PumpAndIdle. Two
+// timers complete it: the 500 ms housekeeping (the exit and audio-restart hand-shakes with
+// the audio engine) and MainWindow's fast timer that drives BPM AutoScan.
+#include "engine/Shared.h"
+
+#include <cstdint>
+
+struct AudioOutput;
+
+// The hand-shake flags of the exit and of an audio restart (ExitRequested,
+// AudioRestartRequested and AudioClosedAck are the engine's).
+struct HandshakeState {
+    Shared<uint32_t> exitCloseIssued;
+    Shared<uint32_t> restartCloseIssued;
+    Shared<uint32_t> quitPosted;
+};
+inline HandshakeState Handshake;
+
+// The master device while the audio is open (main thread).
+inline AudioOutput* AudioHandle = nullptr;
+
+// One pass: waits at most 1 ms for events, dispatches them with the deferred deletes, then
+// runs IdleWork. Returns 1 when the quit message arrived, else 0.
+int PumpAndIdle();
+
+// Deferred loads, Auto DJ, the automatic end of a recording.
+void IdleWork();
+
+// The 500 ms timer: the exit's close, the restart's close and reopening, the exit's quit.
+void HousekeepingTick();
+
+// MainWindow's fast timer: BPM AutoScan.
+void ScanTick();
+
+// Opens the devices from the settings (44100 Hz, blockBytes, blockCount, masterDevice,
+// renderBlock) and keeps the handle; the monitor and aux-in devices as the settings say.
+void OpenAudioFromSettings();
+
+// Posts the quit message: PumpAndIdle returns 1 once it is reached.
+void PostQuitMessage();
+
+// A fresh start of the loop's state: the hand-shake and engine flags cleared, no quit.
+void ResetMainLoop();

@@ -1,0 +1,66 @@
+#pragma once
+// MainWindow: the program's one skinned window. It holds the 929 x 600 skin (SkinView) and
+// the status strip of five fields below it, and receives every command: the menus and
+// keys, the idle work's loads (777, 778) and the program's own "Record" (40197).
+//
+// Commands reach it through SendCommand: a direct call on the main thread; from the
+// refresh thread a blocking queued call, made with no lock held.
+#include <QString>
+#include <QWidget>
+
+#include <array>
+
+class SkinView;
+class StatusStrip;
+
+// The client area: the skin, then the status strip (y 600, 18 pixels high).
+inline constexpr int MainClientWidth = 929;
+inline constexpr int MainClientHeight = 618;
+inline constexpr int StatusStripTop = 600;
+inline constexpr int StatusStripHeight = 18;
+
+// The status fields: x and width of fields 1 to 5. Field 4 is the disk status (1040),
+// field 5 the memory status (1041).
+inline constexpr std::array<int, 5> StatusFieldX = {0, 239, 464, 620, 773};
+inline constexpr std::array<int, 5> StatusFieldWidth = {239, 225, 156, 153, 156};
+
+// The command procedure of the menus, keys and skin buttons (installed by the commands);
+// it returns false for a command it does not know.
+inline bool (*MainCommandHandler)(int command) = nullptr;
+
+class MainWindow : public QWidget {
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    SkinView* skin() const { return skin_; }
+
+    // Field 1 .. 5 shows text. Any thread (queued from others).
+    void setStatusText(int field, const QString& text);
+    QString statusText(int field) const;
+
+    // Carries out one command on the main thread.
+    void command(int id);
+
+    // True once the window was closed (the exit hand-shake has begun).
+    bool closed() const { return closed_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    SkinView* skin_ = nullptr;
+    StatusStrip* status_ = nullptr;
+    bool closed_ = false;
+};
+
+// The window of this run (nullptr before start-up and after shutdown).
+inline MainWindow* TheMainWindow = nullptr;
+
+// Sends command id to MainWindow and returns once it has been carried out. Main thread:
+// direct; any other thread: a blocking queued call (the caller holds no lock). Nothing
+// happens without a window.
+void SendCommand(int id);
+
+// Places the window centred on the desktop (the frame included).
+void CentreOnDesktop(QWidget* window);

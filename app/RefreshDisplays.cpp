@@ -1,0 +1,297 @@
+#include "app/RefreshDisplays.h"
+
+#include "app/BackBuffer.h"
+#include "app/MainWindow.h"
+#include "app/RefreshTick.h"
+#include "app/SkinControl.h"
+#include "app/SkinDraw.h"
+#include "app/SkinResources.h"
+#include "app/core/Settings.h"
+#include "app/core/TextHelpers.h"
+#include "engine/FadeCurve.h"
+#include "engine/LevelMeters.h"
+#include "engine/ProgramFolder.h"
+#include "engine/Recorder.h"
+#include "sampler/SampleBank.h"
+
+#include <QMetaObject>
+
+#include <cmath>
+#include <filesystem>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace {
+
+std::mutex mountLock;
+std::string dataMountPoint = "/";
+
+void drawOverviewStrip(QPainter& p, const Deck& deck, bool fromTop)
+{
+    const uint8_t* overview = deck.overview;
+    const int64_t bytes = deck.overviewBytes;
+    if (!overview || bytes <= 0)
+        return;
+    const int64_t c = std::llround(mapRange(deck.startPos, deck.endPos, 0.0, double(bytes), deck.playPos));
+    for (int x = BeatDisplayLeft; x < BeatDisplayRight; ++x) {
+        const int64_t k = c - 116 + (x - BeatDisplayLeft);
+        if (k < 0 || k >= bytes)
+            continue;
+        const int h = std::min<int>(overview[k], 27);
+        if (h <= 0)
+            continue;
+        if (fromTop)
+            p.drawLine(x, BeatDisplayTop, x, BeatDisplayTop + h - 1);
+        else
+            p.drawLine(x, BeatDisplayTop + 54, x, BeatDisplayTop + 54 - h + 1);
+    }
+}
+
+// Copies the base picture back over a rectangle of BackBuffer.
+void restoreBase(int x, int y, int width, int height)
+{
+    DrawPicturePart(BackBuffer, 1000, x, y, height, width, x, y);
+}
+
+void decay(Shared<double>& value)
+{
+    const double v = value;
+    value = v > 0.0 ? v - 0.01 : 0.0;
+}
+
+void drawVerticalBar(int x, Shared<double>& value)
+{
+    DrawPicture(BackBuffer, 1171, x, 225);
+    const int h = int(std::lround(mapRange(0.0, 1.0, 0.0, 81.0, value)));
+    restoreBase(x, 225, 7, 81 - h);
+    MarkForScreen(x, 225, x + 7, 225 + 81);
+}
+
+int masterWidth(double value) { return int(std::lround(mapRange(0.0, 1.0, 0.0, 196.0, fadeCurve(value, 1, 2)))); }
+
+template <typename F>
+void queueToWindow(F f)
+{
+    if (MainWindow* window = TheMainWindow)
+        QMetaObject::invokeMethod(window, [f] {
+            if (TheMainWindow)
+                f(*TheMainWindow);
+        }, Qt::QueuedConnection);
+}
+
+}  // namespace
+
+void DrawBeatDisplay()
+{
+    if (Settings.beatDisplayOff)
+        return;
+    const bool anyAudio = decks[0].hasAudio || decks[1].hasAudio;
+    if (!anyAudio) {
+        if (RefreshState.beatDisplayIdle)
+            return;
+        RefreshState.beatDisplayIdle = true;
+    } else {
+        RefreshState.beatDisplayIdle = false;
+    }
+    {
+        BlitPainter p;
+        p->fillRect(QRect(BeatDisplayLeft, BeatDisplayTop, BeatDisplayRight - BeatDisplayLeft,
+                          BeatDisplayBottom - BeatDisplayTop + 1),
+                    Qt::black);
+        if (decks[0].hasAudio) {
+            p->setPen(SkinPens().paleRed);
+            drawOverviewStrip(*p, decks[0], true);
+        }
+        if (decks[1].hasAudio) {
+            p->setPen(SkinPens().paleBlue);
+            drawOverviewStrip(*p, decks[1], false);
+        }
+        p->setPen(Qt::white);
+        p->drawLine(BeatDisplayLeft + 116, BeatDisplayTop, BeatDisplayLeft + 116, BeatDisplayBottom);
+        const QFontMetrics metrics(p->font());
+        p->drawText(BeatDisplayLeft, BeatDisplayTop + metrics.ascent(), "Deck A");
+        p->drawText(BeatDisplayRight - 40, BeatDisplayTop + 40 + metrics.ascent(), "Deck B");
+    }
+    MarkForScreen(BeatDisplayLeft, BeatDisplayTop, BeatDisplayRight, BeatDisplayBottom + 1);
+}
+
+void DrawMonitorLamps()
+{
+    const int lampX[2] = {127, 690};
+    std::lock_guard lock(BlitLock);
+    for (int d = 0; d < 2; ++d) {
+        if (RefreshState.monitorBlink == 0) {
+            if (!decks[d].onMonitor)
+                continue;
+            DrawPicture(BackBuffer, 1174, lampX[d], 347);
+        } else {
+            restoreBase(lampX[d], 347, 55, 22);
+        }
+        MarkForScreen(lampX[d], 347, lampX[d] + 55, 369);
+    }
+    RefreshState.monitorBlink ^= 1;
+}
+
+void DrawLevelMeters()
+{
+    if (Settings.vuDisplayOff)
+        return;
+    std::lock_guard lock(BlitLock);
+    StereoLevel* pairs[5] = {&displayPeaks.deckA, &displayPeaks.monitor, &displayPeaks.auxIn, &displayPeaks.masterBar,
+                             &displayPeaks.deckB};
+    for (int i = 0; i < 5; ++i) {
+        const int x = 356 + 45 * i;
+        drawVerticalBar(x, pairs[i]->left);
+        drawVerticalBar(x + 31, pairs[i]->right);
+    }
+    for (StereoLevel* pair : pairs) {
+        decay(pair->left);
+        decay(pair->right);
+    }
+
+    const int left = masterWidth(displayPeaks.master.left);
+    DrawPicture(BackBuffer, 1172, 271, 8);
+    restoreBase(271, 8, 196 - left, 11);
+    MarkForScreen(271, 8, 467, 19);
+    decay(displayPeaks.master.left);
+
+    const int right = masterWidth(displayPeaks.master.right);
+    DrawPicture(BackBuffer, 1173, 473, 8);
+    restoreBase(473 + right, 8, 196 - right, 11);
+    MarkForScreen(473, 8, 669, 19);
+    decay(displayPeaks.master.right);
+}
+
+std::string TempoReadoutText(DeckId id) { return FixedToText(decks[id].bpm * decks[id].speed, 2); }
+
+void DrawTempoReadout(DeckId id)
+{
+    const int x = id == DeckA ? 26 : 588;
+    const std::string text = TempoReadoutText(id);
+    {
+        BlitPainter p;
+        p->setCompositionMode(QPainter::CompositionMode_Source);
+        p->drawImage(QPoint(x, 353), SkinPicture(1000), QRect(x, 353, 50, 15));
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p->setPen(QColor(255, 0, 0));
+        p->drawText(QRect(x, 355, 49, 12), Qt::AlignRight | Qt::AlignVCenter, QString::fromUtf8(text.c_str()));
+    }
+    MarkForScreen(x, 353, x + 50, 368);
+}
+
+void DrawRecordingIndicator()
+{
+    if (!Recorder.recording)
+        return;
+    if (recorderDiskGuard(RefreshState.diskFreeMb))
+        SendCommand(40197);
+    const auto units = int64_t(double(Recorder.recordedBytes.load()) * 226.75736961451247 * 0.25);
+    const QString text = QString::fromUtf8(DurationText(units));
+    {
+        BlitPainter p;
+        p->setCompositionMode(QPainter::CompositionMode_Source);
+        p->drawImage(QPoint(13, 407), SkinPicture(1000), QRect(13, 407, 194, 156));
+        p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        p->setFont(SkinFonts().large);
+        p->setPen(QColor(255, 0, 0));
+        p->drawText(QRect(13, 450, 194, 50), Qt::AlignCenter, text);
+    }
+    MarkForScreen(13, 407, 207, 563);
+    DrawPicture(BackBuffer, RefreshState.recordBlink == 0 ? 1178 : 1179, 13, 384);
+    MarkForScreen(13, 384, 225, 407);
+    RefreshState.recordBlink ^= 1;
+}
+
+void AnimateTurntables()
+{
+    const double step = AnimStep();
+    for (int d = 0; d < 2; ++d) {
+        double sum = RefreshState.platterTurn[d] + decks[d].platterSpin / (step * 50000.0);
+        if (sum < 0.0)
+            sum = 1.0 - std::fabs(sum);
+        const double turn = std::fmod(sum, 1.0);
+        RefreshState.platterTurn[d] = turn;
+        const int frame = int(std::lround(mapRange(0.0, 1.0, 0.0, 360.0, turn) / 5.0));
+        if (frame == RefreshState.platterFrame[d])
+            continue;
+        RefreshState.platterFrame[d] = frame;
+        SkinControls[62 + d].value = turn;
+        RedrawControl(62 + d);
+    }
+}
+
+void ShowWindowTitle()
+{
+    queueToWindow([](MainWindow& w) { w.setWindowTitle("Mixora 2.2"); });
+}
+
+void KeepWindowSize()
+{
+    queueToWindow([](MainWindow& w) {
+        if (w.size() != QSize(MainClientWidth, MainClientHeight))
+            w.resize(MainClientWidth, MainClientHeight);
+    });
+}
+
+void BringWindowToFront()
+{
+    queueToWindow([](MainWindow& w) {
+        if (w.isVisible())
+            w.raise();
+    });
+}
+
+void FindDataMountPoint()
+{
+    // Walk up from the data folder while the parent lies on the same file system.
+    std::filesystem::path path = std::filesystem::absolute(ProgramFolder());
+    struct stat here {};
+    std::string mount = "/";
+    if (stat(path.c_str(), &here) == 0) {
+        while (path.has_relative_path()) {
+            const std::filesystem::path parent = path.parent_path();
+            struct stat above {};
+            if (parent == path || stat(parent.c_str(), &above) != 0 || above.st_dev != here.st_dev)
+                break;
+            path = parent;
+        }
+        mount = path.string();
+    }
+    std::lock_guard lock(mountLock);
+    dataMountPoint = mount;
+}
+
+uint32_t MeasureDiskFreeMb()
+{
+    std::error_code error;
+    const auto space = std::filesystem::space(ProgramFolder(), error);
+    if (error)
+        return 0;
+    return uint32_t(std::lround(double(space.available) / 1048576.0));
+}
+
+std::string DiskStatusText(uint32_t freeMb)
+{
+    std::string mount;
+    {
+        std::lock_guard lock(mountLock);
+        mount = dataMountPoint;
+    }
+    return "Disk (" + mount + ")  " + std::to_string(freeMb) + " Mb";
+}
+
+std::string MemoryStatusText()
+{
+    const uint64_t bytes = uint64_t(sampleBank.sampleMemoryUsed) + decks[0].pcmBytes + decks[1].pcmBytes;
+    return "Mem Used: " + std::to_string(bytes >> 20) + " Mb";
+}
+
+void ShowDiskAndMemoryStatus()
+{
+    const uint32_t freeMb = MeasureDiskFreeMb();
+    RefreshState.diskFreeMb = freeMb;
+    if (MainWindow* window = TheMainWindow) {
+        window->setStatusText(4, QString::fromStdString(DiskStatusText(freeMb)));
+        window->setStatusText(5, QString::fromStdString(MemoryStatusText()));
+    }
+}

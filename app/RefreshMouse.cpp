@@ -1,0 +1,265 @@
+#include "app/RefreshMouse.h"
+
+#include "app/FileListRows.h"
+#include "app/HelpPopup.h"
+#include "app/HitTest.h"
+#include "app/Hover.h"
+#include "app/MainWindow.h"
+#include "app/PlaylistPanel.h"
+#include "app/SkinControl.h"
+#include "app/SkinDraw.h"
+#include "app/SkinPointer.h"
+#include "app/SkinView.h"
+#include "app/core/Settings.h"
+#include "engine/MixerState.h"
+#include "engine/Transport.h"
+#include "library/FileLists.h"
+#include "library/Playlist.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+namespace {
+
+class MousePollFilter : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            PolledMouse.left = (mouse->buttons() & Qt::LeftButton) ? 1 : 0;
+            PolledMouse.right = (mouse->buttons() & Qt::RightButton) ? 1 : 0;
+            const QPoint global = mouse->globalPosition().toPoint();
+            PolledMouse.x = global.x();
+            PolledMouse.y = global.y();
+            break;
+        }
+        case QEvent::Leave:
+            if (watched == TheMainWindow && !PolledMouse.left) {
+                PolledMouse.x = -1;
+                PolledMouse.y = -1;
+            }
+            break;
+        case QEvent::Move:
+        case QEvent::Show:
+        case QEvent::Resize:
+            if (watched == TheMainWindow && TheMainWindow->skin()) {
+                const QPoint origin = TheMainWindow->skin()->mapToGlobal(QPoint(0, 0));
+                PolledMouse.originX = origin.x();
+                PolledMouse.originY = origin.y();
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+MousePollFilter* filter = nullptr;
+
+template <int N>
+void scrollList(FileList<N>& list, int by)
+{
+    if (by < 0 && list.firstVisible > 0)
+        list.firstVisible = list.firstVisible - 1;
+    else if (by > 0 && list.firstVisible < fileListScrollMax(list))
+        list.firstVisible = list.firstVisible + 1;
+}
+
+void showSwitch(int n, bool lit)
+{
+    if (lit) {
+        RedrawControl(n);
+    } else {
+        RestoreBackground(n);
+        MarkControlArea(n);
+    }
+}
+
+}  // namespace
+
+void InstallMousePolling()
+{
+    if (filter)
+        return;
+    filter = new MousePollFilter;
+    qApp->installEventFilter(filter);
+}
+
+void RemoveMousePolling()
+{
+    if (!filter)
+        return;
+    qApp->removeEventFilter(filter);
+    delete filter;
+    filter = nullptr;
+}
+
+void Press(int x, int y)
+{
+    const int n = HitTest(x, y);
+    RefreshMouse.pressedControl = n;
+    RefreshMouse.pressX = x;
+    RefreshMouse.pressY = y;
+    if (n >= 0 && n < NoControl) {
+        SkinControls[n].grabX = x - SkinControls[n].left;
+        SkinControls[n].grabY = y - SkinControls[n].top;
+    }
+    switch (n) {
+    case 98:
+        RefreshMouse.beatDisplayPressX = x;
+        break;
+    case 17:
+    case 18: {
+        const DeckId id = n == 17 ? DeckA : DeckB;
+        if (!DeckMenuOpen[id])
+            grabPlatter(id, platterAngleAt(id, x, y));
+        break;
+    }
+    case 41:
+    case 42:
+        toggleStartStop(n == 41 ? DeckA : DeckB);
+        break;
+    case 45:
+    case 46:
+        setMonitorDeck(n == 45 ? DeckA : DeckB);
+        showSwitch(n, true);
+        showSwitch(n == 45 ? 46 : 45, false);
+        break;
+    case 47:
+        togglePitchSync();
+        showSwitch(47, Settings.pitchSyncOn != 0);
+        break;
+    default:
+        break;
+    }
+    if (!Settings.hoverSelect)
+        CloseHelpPopup();
+}
+
+void Repeat()
+{
+    switch (RefreshMouse.pressedControl.load()) {
+    case 28:
+        if (ThePlaylist.topRow > 0) {
+            ThePlaylist.topRow = ThePlaylist.topRow - 1;
+            RedrawPlaylistPanel();
+        }
+        break;
+    case 29: {
+        const int64_t last = std::max<int64_t>(int64_t(ThePlaylist.count) - 9, 0);
+        if (int64_t(ThePlaylist.topRow) < last) {
+            ThePlaylist.topRow = ThePlaylist.topRow + 1;
+            RedrawPlaylistPanel();
+        }
+        break;
+    }
+    case 75:
+    case 76:
+        scrollList(RecordingsList, RefreshMouse.pressedControl == 75 ? -1 : 1);
+        DrawRecordingsRows();
+        break;
+    case 86:
+    case 87:
+        scrollList(SavedPlaylistList, RefreshMouse.pressedControl == 86 ? -1 : 1);
+        DrawPlaylistFileRows();
+        break;
+    default:
+        break;
+    }
+}
+
+void PollMouse()
+{
+    const bool left = PolledMouse.left != 0;
+    RefreshMouse.leftButtonDown = left ? 1 : 0;
+    SkinPointer.leftButtonDown = left ? 1 : 0;
+    const bool right = PolledMouse.right != 0;
+    SkinPointer.rightButtonDown = right ? 1 : 0;
+    if (right && (!RefreshMouse.rightWasDown || tick % 100 == 0))
+        CloseHelpPopup();
+    RefreshMouse.rightWasDown = right ? 1 : 0;
+
+    const int x = PolledMouse.x, y = PolledMouse.y;
+    if ((x != RefreshMouse.lastPointerX || y != RefreshMouse.lastPointerY) && left &&
+        (HoveredControl == 96 || HoveredControl == 97))
+        RefreshMouse.stripDragged = 1;
+    RefreshMouse.pointerX = x;
+    RefreshMouse.pointerY = y;
+    RefreshMouse.lastPointerX = x;
+    RefreshMouse.lastPointerY = y;
+
+    if (!left) {
+        RefreshMouse.holdTicks = 0;
+        releasePlatterTouch();
+        return;
+    }
+    if (RefreshMouse.holdTicks == 0) {
+        Press(x - PolledMouse.originX, y - PolledMouse.originY);
+        Repeat();
+    }
+    if (RefreshMouse.holdTicks < 500) {
+        RefreshMouse.holdTicks = RefreshMouse.holdTicks + 1;
+    } else if (tick % 50 == 0) {
+        Repeat();
+    }
+}
+
+void CheckWindow()
+{
+    const int left = PolledMouse.originX, top = PolledMouse.originY;
+    const int right = left + 928, bottom = top + 599;
+    const int x = RefreshMouse.pointerX, y = RefreshMouse.pointerY;
+    const bool inside = left + 1 < x && x <= right && top <= y && y <= bottom;
+    if (inside) {
+        RefreshMouse.outsideWindow = 0;
+        return;
+    }
+    if (!RefreshMouse.outsideWindow) {
+        RefreshMouse.outsideWindow = 1;
+        RefreshMouse.pointerX = RefreshMouse.pointerY = -1;
+        RefreshMouse.lastPointerX = RefreshMouse.lastPointerY = -1;
+        const int old = HoveredControl;
+        if (old != NoControl) {
+            HoveredControl = NoControl;
+            HoverChanged(NoControl, old);
+        }
+    }
+    if (!RefreshMouse.leftButtonDown && mixer.platterHeld != 0) {
+        releasePlatter();
+        mixer.platterHeld = 0;
+        SkinPointer.turntableHeld = 0;
+        HitTest(-1, -1);
+    }
+}
+
+void DragScroll()
+{
+    const int pressed = RefreshMouse.pressedControl;
+    if (!RefreshMouse.leftButtonDown || pressed < 19 || pressed > 27)
+        return;
+    const int hovered = HoveredControl;
+    if (hovered == 19 && ThePlaylist.topRow > 0) {
+        ThePlaylist.topRow = ThePlaylist.topRow - 1;
+        RedrawPlaylistPanel();
+    } else if (hovered == 27 && int64_t(ThePlaylist.topRow) < int64_t(ThePlaylist.count) - 9) {
+        ThePlaylist.topRow = ThePlaylist.topRow + 1;
+        RedrawPlaylistPanel();
+    }
+}
+
+void ResetRefreshMouse()
+{
+    RefreshMouse = RefreshMouseRecord{};
+    PolledMouse.left = 0;
+    PolledMouse.right = 0;
+    PolledMouse.x = -1;
+    PolledMouse.y = -1;
+    DeckMenuOpen[0] = 0;
+    DeckMenuOpen[1] = 0;
+}

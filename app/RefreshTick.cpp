@@ -1,0 +1,187 @@
+#include "app/RefreshTick.h"
+
+#include "app/AutoDj.h"
+#include "app/DeckDisplays.h"
+#include "app/RefreshDisplays.h"
+#include "app/RefreshMouse.h"
+#include "app/SkinDraw.h"
+#include "app/core/Settings.h"
+#include "engine/DeckEffects.h"
+#include "engine/EngineFlags.h"
+#include "engine/Transport.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace {
+
+std::thread refreshThread;
+std::atomic<bool> stopRequested{false};
+std::atomic<bool> threadFinished{true};
+
+bool every(uint32_t n) { return n != 0 && tick % n == 0; }
+
+void refreshLoop()
+{
+    using clock = std::chrono::steady_clock;
+    constexpr auto period = std::chrono::milliseconds(1);
+    auto next = clock::now();
+    while (!stopRequested.load()) {
+        next += period;
+        std::this_thread::sleep_until(next);
+        // After a long stall (a suspended machine, a blocking command) start afresh
+        // rather than run the missed ticks back to back.
+        const auto now = clock::now();
+        if (now - next > std::chrono::milliseconds(50))
+            next = now;
+        RefreshTick();
+    }
+    threadFinished.store(true);
+}
+
+}  // namespace
+
+double AnimStep() { return Settings.animStep > 0.0 ? Settings.animStep : 1.0; }
+
+uint32_t PlatterPeriod() { return uint32_t(std::lround(1.0 / AnimStep())); }
+
+void RefreshTick()
+{
+    // 1. Nothing moves while the audio is being closed.
+    if (ExitRequested || AudioRestartRequested) {
+        RefreshGate.set();
+        return;
+    }
+    // 2. One tick at a time.
+    RefreshGate.wait();
+    RefreshGate.reset();
+
+    if (every(2000))
+        auxInResetStep();                                   // 3
+    if (every(1000))
+        monitorDriftStep();                                 // 4
+    if (RefreshState.frontCount < 500) {                    // 5
+        if (++RefreshState.frontCount == 500) {
+            RefreshState.frontCount = 501;
+            BringWindowToFront();
+        }
+    }
+    if (every(20))
+        DrawBeatDisplay();                                  // 6
+    if (every(250))
+        DrawMonitorLamps();                                 // 7
+    if (every(1000))
+        ShowWindowTitle();                                  // 8
+    if (every(1000)) {                                      // 9
+        KeepWindowSize();
+        toneArmStep(DeckA);
+        ShowDiskAndMemoryStatus();
+    }
+    if (every(armReturnPeriod()))
+        armReturnStep(DeckA);                               // 10
+    beatLampStep();                                         // 11
+    if (every(10)) {                                        // 12
+        DrawLevelMeters();
+        nudgeKeysStep();
+    }
+    hotCueStep();                                           // 13
+    if (every(1000)) {                                      // 14
+        for (int d = 0; d < 2; ++d) {
+            CopyStripToSkin(d);
+            if (decks[d].playPos != 0.0)
+                DrawPositionOverlay(d);
+        }
+        MarkControlArea(96);
+        MarkControlArea(97);
+    }
+    if (every(20)) {                                        // 15
+        for (int d = 0; d < 2; ++d)
+            if (decks[d].playPos != 0.0)
+                DrawPositionOverlay(d);
+        pitchSyncStep();
+    }
+    if (every(100)) {                                       // 16
+        DrawTempoReadout(DeckA);
+        fadeStep();
+        autoCrossStep();
+    }
+    motorStep(DeckA);                                       // 17
+    if (every(400)) {                                       // 18
+        DrawRecordingIndicator();
+        AutoDjLampStep();
+    }
+    if (every(1000))
+        toneArmStep(DeckB);                                 // 19
+    if (every(armReturnPeriod()))
+        armReturnStep(DeckB);                               // 20
+    if (every(100)) {                                       // 21
+        AutoDjRefreshStep();
+        DrawTempoReadout(DeckB);
+    }
+    motorStep(DeckB);                                       // 22
+    tick = tick + 1;                                        // 23
+    for (Deck& deck : decks)
+        deck.platterSpin = deck.speed * 45.0;
+    PollMouse();                                            // 24
+    if (every(100))
+        CheckWindow();                                      // 25
+    if (every(PlatterPeriod()))
+        AnimateTurntables();                                // 26
+    if (every(100)) {                                       // 27
+        region1CueStep();
+        DragScroll();
+    }
+    RefreshGate.set();                                      // 28
+}
+
+void StartRefresh()
+{
+    if (refreshThread.joinable())
+        return;
+    RefreshGate.set();
+    stopRequested.store(false);
+    threadFinished.store(false);
+    refreshThread = std::thread(refreshLoop);
+}
+
+void StopRefresh()
+{
+    if (!refreshThread.joinable())
+        return;
+    stopRequested.store(true);
+    // A tick may be waiting for the main thread (a command); serve it until the thread ends.
+    while (!threadFinished.load()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    refreshThread.join();
+}
+
+bool RefreshRunning() { return refreshThread.joinable(); }
+
+bool WaitForRefreshIdle(int timeoutMs)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!RefreshGate.isSet()) {
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
+}
+
+void ResetRefreshState()
+{
+    RefreshState.frontCount = 0;
+    RefreshState.monitorBlink = 0;
+    RefreshState.recordBlink = 0;
+    RefreshState.platterTurn[0] = RefreshState.platterTurn[1] = 0.0;
+    RefreshState.platterFrame[0] = RefreshState.platterFrame[1] = 0;
+    RefreshState.beatDisplayIdle = false;
+    RefreshState.diskFreeMb = 100000;
+    tick = 0;
+    ResetRefreshMouse();
+}

@@ -1,0 +1,385 @@
+// StartApplication: the start-up sequence. The order is binding where one step uses what
+// an earlier one created; the comments number the steps.
+#include "app/Application.h"
+
+#include "app/AutoDj.h"
+#include "app/BackBuffer.h"
+#include "app/DeckDisplays.h"
+#include "app/ExitSignals.h"
+#include "app/FileListRows.h"
+#include "app/HelpPopup.h"
+#include "app/MainLoop.h"
+#include "app/MainWindow.h"
+#include "app/PlaylistPanel.h"
+#include "app/RefreshDisplays.h"
+#include "app/RefreshMouse.h"
+#include "app/RefreshTick.h"
+#include "app/SkinBitmaps.h"
+#include "app/SkinControl.h"
+#include "app/SkinDraw.h"
+#include "app/SkinResources.h"
+#include "app/StartupWindows.h"
+#include "app/UserGuide.h"
+#include "app/core/SavedControls.h"
+#include "app/core/Settings.h"
+#include "app/core/TextHelpers.h"
+#include "app/core/UserDialogs.h"
+#include "cd/CdHostHooks.h"
+#include "engine/AudioDevices.h"
+#include "engine/Deck.h"
+#include "engine/DeckEffects.h"
+#include "engine/DeckLoader.h"
+#include "engine/MixerState.h"
+#include "engine/ProgramFolder.h"
+#include "engine/TempoBinding.h"
+#include "library/DeckLoaderBinding.h"
+#include "library/DeckLoading.h"
+#include "library/FileLists.h"
+#include "library/GenreList.h"
+#include "library/Playlist.h"
+#include "library/PlaylistDecks.h"
+#include "library/RecordingCommand.h"
+#include "resources/FirstRunContent.h"
+#include "sampler/SampleBank.h"
+#include "sampler/SampleProcessing.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QTimer>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sys/stat.h>
+
+const char* const NoSoundDeviceText =
+    "No Sound Devices were detected on this System.\n\nTo use Mixora properly, install a Sound device such as a "
+    "SoundCard.\n\nIf one is installed, check that the system sees it (for example with 'aplay -l') and that your "
+    "user may use it (the 'audio' group).\n\nFor the best results we recommend the sound cards of Creative Labs: "
+    "www.creative.com";
+
+namespace {
+
+// The base picture as painted, before a run writes on it ("Animation Disabled").
+QImage pristineBase;
+
+bool fileExists(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+// Steps 10, 17, 18 and 20: the skin pictures, image lists, drawing resources and cursors.
+// They never change, so a second run in the same process reuses them.
+void loadSkinResources()
+{
+    if (SkinBitmaps[0].isNull()) {
+        LoadSkinBitmaps();
+        CreateDrawingResources();
+        pristineBase = SkinBitmaps[0];
+    } else if (!pristineBase.isNull()) {
+        SkinBitmaps[0] = pristineBase;
+    }
+}
+
+void showLogo()
+{
+    if (SkinLogo.isNull())
+        SkinLogo = paintLogo();
+    auto* logo = new LogoWindow;
+    logo->show();
+    PumpAndIdle();
+    // The second of the logo passes with the window kept painted.
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+}
+
+void deriveLoadCommit()
+{
+    switch (Settings.loadCommitMode) {
+    case 0:
+        Settings.pumpWhileLoading = 0;
+        break;
+    case 1:
+        Settings.pumpInterval = 1024;
+        Settings.pumpWhileLoading = 1;
+        break;
+    case 2:
+        Settings.pumpInterval = 8192;
+        Settings.pumpWhileLoading = 1;
+        break;
+    default:
+        break;
+    }
+}
+
+void createPoolIfMissing()
+{
+    const std::string path = ProgramFolder() + "pool.dat";
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::fclose(f);
+        return;
+    }
+    if (std::FILE* f = std::fopen(path.c_str(), "wb"))
+        std::fclose(f);
+}
+
+void readGenres()
+{
+    writeGenreFileIfMissing();
+    bindGenreList(Settings.genreArea, &Settings.genreCount);
+    Settings.genreCount = readGenreList();
+}
+
+// Step 31: the stored control values into the controls, then the engine from them.
+void restoreControls()
+{
+    RestoreControlValues(Settings, [](int n, double v) { SetControlValue(n, v); });
+    mixer.masterEqOff = Settings.masterEqOff;
+    for (int d = 0; d < 2; ++d) {
+        mixer.filterMode[d] = Settings.filterMode[d];
+        mixer.invertPhaser[d] = Settings.invertPhaser[d];
+    }
+    mixer.samplerVolume = Settings.samplerVolume;
+    mixer.levelFader[0] = ControlValue(31);
+    mixer.levelFader[1] = ControlValue(35);
+    mixer.auxInLevel = ControlValue(33);
+    mixer.eqMid = ControlValue(57);
+    mixer.eqTreble = ControlValue(58);
+    mixer.eqBass = ControlValue(59);
+    mixer.filterAmount[0] = ControlValue(53);
+    mixer.filterAmount[1] = ControlValue(55);
+    mixer.phaserRate[0] = ControlValue(54);
+    mixer.phaserRate[1] = ControlValue(56);
+    mixer.toneArm[0] = 0.0;
+    mixer.toneArm[1] = 0.0;
+    resetEngineState();
+    setCrossFader(ControlValue(36));
+    setLevelFader(DeckA, ControlValue(31));
+    setLevelFader(DeckB, ControlValue(35));
+    setMonitorFader(ControlValue(32));
+    setMasterFader(ControlValue(34));
+    setFilterAmount(DeckA, ControlValue(53));
+    setFilterAmount(DeckB, ControlValue(55));
+    setPhaserRate(DeckA, ControlValue(54));
+    setPhaserRate(DeckB, ControlValue(56));
+    for (Deck& deck : decks)
+        deck.stretchOn = 0;
+    const uint32_t autoStart = Settings.enableDeckAutoStart ? 1 : 0;
+    decks[0].autoStart = autoStart;
+    decks[1].autoStart = autoStart;
+    mixer.monitorOffset = Settings.headsetSyncMs * 176.4;
+}
+
+void writeAnimationDisabled()
+{
+    QPainter p(&SkinBitmaps[0]);
+    p.setPen(QColor(255, 0, 0));
+    p.setFont(SkinFonts().arial);
+    p.drawText(QRect(QPoint(96, 135), QPoint(299, 249)), Qt::AlignCenter, "Animation Disabled");
+    p.drawText(QRect(QPoint(658, 135), QPoint(899, 249)), Qt::AlignCenter, "Animation Disabled");
+}
+
+void showSwitch(int n, bool lit)
+{
+    if (lit) {
+        RedrawControl(n);
+    } else {
+        RestoreBackground(n);
+        MarkControlArea(n);
+    }
+}
+
+// The hooks through which the lower layers reach the shell.
+void installShellHooks()
+{
+    InstallPlaylistPanel();
+    installFileListRows();
+    LoadOntoDeck = &loadOntoDeck;
+    LaunchHooks.clearAutoDjRun = &ClearAutoDjRun;
+    LaunchHooks.restoreMonitorFader = &restoreMonitorFader;
+    ClearAutoDjListFinished = [] { AutoDjState.listFinished = 0; };
+    SamplerMessagePass = [] { PumpAndIdle(); };
+    CdIdleWork = &IdleWork;
+    CdBlitLock = &BlitLock;
+    BindDeckDisplay();
+}
+
+}  // namespace
+
+void CreateFolder(const std::string& path)
+{
+    std::error_code ignored;
+    std::filesystem::create_directory(path, ignored);
+}
+
+void CreateProgramFolders()
+{
+    std::string music = MusicFolder();
+    if (!music.empty() && music.back() == '/')
+        music.pop_back();
+    CreateFolder(music);
+    const std::string home = ProgramFolder();
+    for (const char* folder : {"PCM", "PLAYLIST", "POOL", "RECORDINGS", "COMPRESSED", "SAMPLES", "UNDO"})
+        CreateFolder(home + folder);
+}
+
+bool BindTempoLibraryAtStart()
+{
+    if (TempoLibrary.bound)
+        return true;
+    const std::string folder = TempoLibraryFolder.empty() ? ExecutableFolder() : TempoLibraryFolder;
+    const std::string path = folder + ReverseText(TempoLibraryNameReversed);
+    if (bindTempoLibrary(path.c_str()))
+        return true;
+    ShowMessage(nullptr, TempoLibraryMissingText, TempoLibraryMissingTitle);
+    return false;
+}
+
+void StartApplication()
+{
+    ResetMainLoop();
+    ResetAutoDj();
+    ResetRefreshState();
+    installShellHooks();
+
+    // 2. The folder tree.
+    CreateProgramFolders();
+    FindDataMountPoint();
+
+    // 3. The long-lived records start empty.
+    ThePlaylist = Playlist{};
+    PlaylistModified = false;
+    PlaylistFileKnown = false;
+    PlaylistFilePath.clear();
+    RecordingsList = RecordingsListRecord{};
+    SavedPlaylistList = SavedPlaylistListRecord{};
+    resetDeck(decks[0], DeckA);
+    resetDeck(decks[1], DeckB);
+    sampleBank = SampleBank{};
+
+    // 4, 5. Sound devices, settings.
+    OutputDeviceCount = audioDeviceCount(AudioDeviceKind::Output);
+    LoadSettings();
+    bindDeckLoaderToLibrary();
+
+    // 6. The turntable animation step.
+    Settings.animStep = Settings.disableDeckAnimation ? 0.015625 : 1.0;
+
+    // 7. The logo.
+    if (Settings.showLogoAtStart)
+        showLogo();
+
+    // 8, 9. Loading-commit values and the auto-start.
+    deriveLoadCommit();
+    autoStartOnLoad = Settings.enableDeckAutoStart ? 1 : 0;
+    decks[0].autoStart = autoStartOnLoad.load();
+    decks[1].autoStart = autoStartOnLoad.load();
+
+    // 10. The skin pictures.
+    loadSkinResources();
+
+    // 11, 12. The pool file and, once, the first-run content.
+    createPoolIfMissing();
+    if (!fileExists(ProgramFolder() + "fts.000")) {
+        writeFirstRunContent();
+        OpenUserGuide();
+    }
+
+    // 13. The two file lists.
+    RefreshRecordings();
+    RefreshPlaylistFiles();
+
+    // 14, 15. The tempo library and the genres.
+    BindTempoLibraryAtStart();
+    readGenres();
+
+    // 16. The control layout.
+    LayoutControls(int(RecordingsList.count), int(SavedPlaylistList.count));
+
+    // 19. The decks start afresh.
+    resetDeck(decks[0], DeckA);
+    resetDeck(decks[1], DeckB);
+    decks[0].autoStart = autoStartOnLoad.load();
+    decks[1].autoStart = autoStartOnLoad.load();
+
+    // 23. The housekeeping timer.
+    AppWindows.timerWindow = new TimerWindow(&HousekeepingTick);
+
+    // 24. The backdrop.
+    AppWindows.background = new BackgroundWindow;
+    if (Settings.enableBackground)
+        AppWindows.background->show();
+
+    // 29 (before the window shows it). BackBuffer and the strips.
+    CreateBackBuffer();
+    CreateDeckStrips();
+
+    // 25. MainWindow, centred, with its status strip.
+    auto* window = new MainWindow;
+    InstallMousePolling();
+    window->show();
+    CentreOnDesktop(window);
+
+    // 26. Its fast timer: BPM AutoScan.
+    AppWindows.scanTimer = new QTimer(window);
+    AppWindows.scanTimer->setTimerType(Qt::PreciseTimer);
+    AppWindows.scanTimer->setInterval(1);
+    QObject::connect(AppWindows.scanTimer, &QTimer::timeout, &ScanTick);
+    AppWindows.scanTimer->start();
+    window->setCursor(ArrowCursor());
+
+    // 31. The stored control values; the engine follows them.
+    restoreControls();
+
+    // 32. The time-stretch fields.
+    window->setStatusText(1, QString("Deck A - TimeStretch: ") + " (OFF) " + FixedToText(1.0, 2));
+    window->setStatusText(2, QString("Deck B - TimeStretch: ") + " (OFF) " + FixedToText(1.0, 2));
+
+    // 33. With the animation off the turntables say so.
+    if (Settings.animStep <= 0.015625)
+        writeAnimationDisabled();
+
+    // 34. The whole skin, the monitor and pitch-sync switches and the lamps.
+    RedrawAll();
+    showSwitch(45, true);
+    showSwitch(46, false);
+    showSwitch(47, Settings.pitchSyncOn != 0);
+    showSwitch(49, false);
+    showSwitch(50, false);
+    ShowDiskAndMemoryStatus();
+
+    // 35. The focus, the gate and the display refresh.
+    window->activateWindow();
+    window->setFocus();
+    StartRefresh();
+
+    // 36. No sound device: the warning, once.
+    if (OutputDeviceCount == 0)
+        ShowMessage(window, NoSoundDeviceText, NoSoundDeviceTitle);
+
+    // 37, 38. The headset delay, then the devices.
+    mixer.monitorOffset = Settings.headsetSyncMs * 176.4;
+    if (OutputDeviceCount > 0)
+        OpenAudioFromSettings();
+
+    // 39. The headset-sync dialog at start belongs to the headset sync; it runs here once
+    // that dialog exists (only when autoCrossOnLoad is off).
+
+    // 40. The headset delay in field 3.
+    window->setStatusText(3, QString("Headset Sync:  ") + FixedToText(Settings.headsetSyncMs, 0) + " ms");
+
+    // A signal that arrived while starting closes the window now.
+    CloseForPendingSignal();
+}
+
+void RunApplication()
+{
+    StartApplication();
+    while (!PumpAndIdle()) {
+    }
+    StopApplication();
+}

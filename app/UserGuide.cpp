@@ -1,0 +1,27 @@
+#include "app/UserGuide.h"
+
+#include "engine/ProgramFolder.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <filesystem>
+
+std::string UserGuidePath()
+{
+    const std::string beside = ExecutableFolder() + "docs/user-guide.html";
+    const std::string source = std::string(MIXORA_SOURCE_DIR) + "/docs/user-guide.html";
+    for (const std::string& candidate : {beside, source}) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(candidate, error))
+            return candidate;
+    }
+    return {};
+}
+
+void OpenUserGuide()
+{
+    const std::string path = UserGuidePath();
+    if (!path.empty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
