@@ -20,6 +20,11 @@ inline StereoFrame readFrame(const int16_t* pcm, uint32_t pcmBytes, double p)
         return {0.0, 0.0};
     const int64_t k = static_cast<int64_t>(p) & ~int64_t(3);
     const double frac = (p >= 0.0 ? p - static_cast<double>(k) : std::fmod(p, 4.0)) * 0.25;
+    if (k >= 0 && k + 8 <= pcmBytes) {
+        // Both frames inside the buffer: the usual case.
+        const int16_t* f = pcm + k / 2;
+        return {f[0] + (f[2] - f[0]) * frac, f[1] + (f[3] - f[1]) * frac};
+    }
     double l0 = 0.0, r0 = 0.0, l1 = 0.0, r1 = 0.0;
     if (k >= 0 && k + 4 <= pcmBytes) {
         l0 = pcm[k / 2];

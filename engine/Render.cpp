@@ -256,11 +256,12 @@ void renderDeckFrame(uint32_t id, bool rampPoint, uint32_t rampLength, Peaks& ra
     }
 }
 
-// Step 23: the eight sampler slots; returns the sums before the sampler volume.
+// Step 23: the eight sampler slots; returns the sums before the sampler volume. The sums
+// of at most eight 16-bit samples are exact in 32-bit integers, as they are in doubles.
 StereoFrame samplerFrame()
 {
-    double sumLeft = 0.0;
-    double sumRight = 0.0;
+    int32_t sumLeft = 0;
+    int32_t sumRight = 0;
     for (uint32_t k = 0; k < kSampleSlots; ++k) {
         SampleSlot& slot = sampleBank.slots[k];
         if (!slot.loaded.load() || !slot.sounding.load())
@@ -286,7 +287,7 @@ StereoFrame samplerFrame()
     }
     sampleBank.mixLeft = sumLeft;
     sampleBank.mixRight = sumRight;
-    return {sumLeft, sumRight};
+    return {double(sumLeft), double(sumRight)};
 }
 
 void raise(StereoLevel& display, double left, double right)
