@@ -1,6 +1,5 @@
 #include "tempo/BpmComb.h"
 
-#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -10,34 +9,21 @@ bpm_comb::bpm_comb()
 {
     for (int i = 0; i < kCandidates; ++i) {
         const double beatSeconds = 60.0 / (lowestTempo + i * step);
-        longLag[i] = static_cast<int>(kLongLagBeats * beatSeconds * kBinsPerSecond);
-        shortLag[i] = static_cast<int>(kLongLagBeats / 2 * beatSeconds * kBinsPerSecond);
+        longBack[i] = kRingLength - static_cast<int>(kLongLagBeats * beatSeconds * kBinsPerSecond);
+        shortBack[i] = kRingLength - static_cast<int>(kLongLagBeats / 2 * beatSeconds * kBinsPerSecond);
     }
 }
 
-void bpm_comb::addSample(float sample)
+void bpm_comb::finishBin()
 {
-    ring[position] += std::fabs(static_cast<double>(sample));
-    ++binFill;
-    // Only the 32 s and 120 s marks are ever compared against, so stopping the count
-    // well past them keeps a stream of many hours from overflowing it.
-    if (totalSamples < INT_MAX)
-        ++totalSamples;
-    if (binFill < kSamplesPerBin)
-        return;
-
+    const double current = ring[position];
+    ring[position + kRingLength] = current;
     if (filled) {
-        const double current = ring[position];
-        for (int i = 0; i < kCandidates; ++i) {
-            int longIndex = position - longLag[i];
-            if (longIndex < 0)
-                longIndex += kRingLength;
-            int shortIndex = position - shortLag[i];
-            if (shortIndex < 0)
-                shortIndex += kRingLength;
-            scores[i] = scores[i] * 0.999984 + std::fabs(current - ring[longIndex])
-                        + std::fabs(current - ring[shortIndex]);
-        }
+        // ring[position + back] is the bin a lag earlier, wrapped around the ring.
+        const double* earlier = ring + position;
+        for (int i = 0; i < kCandidates; ++i)
+            scores[i] = scores[i] * 0.999984 + std::fabs(current - earlier[longBack[i]])
+                        + std::fabs(current - earlier[shortBack[i]]);
     }
     ++position;
     binFill = 0;

@@ -2,6 +2,9 @@
 // candidate tempos by how much it differs from itself 8 and 16 beats earlier.
 #pragma once
 
+#include <climits>
+#include <cmath>
+
 namespace tempoprobe {
 
 struct bpm_comb {
@@ -15,18 +18,33 @@ struct bpm_comb {
     double step = 0.1;
     double sampleRate = 44100.0;
     double scores[kCandidates] = {};  // decaying difference sums; lower is better
-    double ring[kRingLength] = {};    // sum of absolute sample values per bin
+    // Sum of absolute sample values per bin; every finished bin is also kept at
+    // index + kRingLength, so that a lag taken back from the position never wraps.
+    double ring[2 * kRingLength] = {};
     int position = 0;
     int binFill = 0;
     bool filled = false;              // the ring has wrapped at least once
     int totalSamples = 0;
     double confidence = 0.0;          // 1 - best / second best, from the last search
-    int longLag[kCandidates] = {};    // 16 beats of each candidate, in bins
-    int shortLag[kCandidates] = {};   // 8 beats
+    int longBack[kCandidates] = {};   // kRingLength less 16 beats of each candidate, in bins
+    int shortBack[kCandidates] = {};  // the same for 8 beats
 
     bpm_comb();
 
-    void addSample(float sample);
+    void addSample(float sample)
+    {
+        ring[position] += std::fabs(static_cast<double>(sample));
+        ++binFill;
+        // Only the 32 s and 120 s marks are ever compared against, so stopping the count
+        // well past them keeps a stream of many hours from overflowing it.
+        if (totalSamples < INT_MAX)
+            ++totalSamples;
+        if (binFill == kSamplesPerBin)
+            finishBin();
+    }
+
+    // Scores the finished bin against 8 and 16 beats earlier and starts the next one.
+    void finishBin();
 
     // Best candidate's tempo; updates the confidence from the best and second-best scores.
     double search();

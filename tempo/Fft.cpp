@@ -1,17 +1,12 @@
 #include "tempo/Fft.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace tempoprobe {
 namespace {
 
 // Widths in power bins of the sixteen bands, from bin 0 upward (bins 0 to 309).
 constexpr int kBandWidths[fft::kBands] = {2, 2, 3, 4, 5, 7, 9, 11, 14, 17, 21, 30, 35, 40, 50, 60};
-
-// Four lanes at a time for the windowing copy (the compiler picks the vector unit).
-typedef float Floats4 __attribute__((vector_size(16)));
-typedef double Doubles4 __attribute__((vector_size(32)));
 
 // Process-wide: every instance ages and raises the same maxima.
 double bandMaxima[fft::kBands] = {};
@@ -102,23 +97,8 @@ int fft::setFrameParameter(int id, double value)
     return 1;
 }
 
-void fft::addSample(float sample)
+void fft::completeFrame()
 {
-    if (++sampleClock_ >= kClockWrap)
-        sampleClock_ = 0;
-    if (detection.combOn)
-        detection.comb.addSample(sample);
-
-    const int slot = static_cast<int>(received_ & (kHistory - 1));
-    history_[slot] = sample;
-    history_[slot + kHistory] = sample;
-    ++received_;
-    // Most samples complete no frame: every buffer takes them.
-    if (samplesBeforeFrame_ > 0) {
-        --samplesBeforeFrame_;
-        ++pending_;
-        return;
-    }
     for (int b = 0; b < bufferCount_; ++b)
         fill_[b] += pending_;
     pending_ = 0;
@@ -183,15 +163,7 @@ void fft::copyWindowed(int to, int64_t from, int count)
     const float* source = history_ + (from & (kHistory - 1));
     double* target = frame_ + to;
     const float* window = window_ + to;
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        Floats4 s, w;
-        std::memcpy(&s, source + i, sizeof s);
-        std::memcpy(&w, window + i, sizeof w);
-        const Doubles4 product = __builtin_convertvector(s, Doubles4) * __builtin_convertvector(w, Doubles4);
-        std::memcpy(target + i, &product, sizeof product);
-    }
-    for (; i < count; ++i)
+    for (int i = 0; i < count; ++i)
         target[i] = static_cast<double>(source[i]) * window[i];
 }
 
@@ -210,10 +182,17 @@ void fft::analyseFrame()
     for (int b = 0; b < kBands; ++b) {
         double& maximum = bandMaxima[b];
         maximum = maximum > 65000.0 ? 64000.0 : maximum * 0.9995;
-        double s = 0.0;
-        for (int k = 0; k < kBandWidths[b]; ++k)
-            s += power_[bin + k];
-        bin += kBandWidths[b];
+        // Four running sums keep the additions of a wide band from waiting on each other.
+        double part[4] = {};
+        const int width = kBandWidths[b];
+        int k = 0;
+        for (; k + 4 <= width; k += 4)
+            for (int lane = 0; lane < 4; ++lane)
+                part[lane] += power_[bin + k + lane];
+        for (; k < width; ++k)
+            part[0] += power_[bin + k];
+        const double s = (part[0] + part[1]) + (part[2] + part[3]);
+        bin += width;
         if (s <= 0.0) {
             bandRow_[b] = 0.0f;
             continue;

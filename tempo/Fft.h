@@ -19,7 +19,24 @@ public:
 
     // Sample intake: the comb, then the frame buffers in order until one completes a
     // frame; that buffer's frame is analysed and the later buffers skip this sample.
-    void addSample(float sample);
+    void addSample(float sample)
+    {
+        if (++sampleClock_ >= kClockWrap)
+            sampleClock_ = 0;
+        if (detection.combOn)
+            detection.comb.addSample(sample);
+        const int slot = static_cast<int>(received_ & (kHistory - 1));
+        history_[slot] = sample;
+        history_[slot + kHistory] = sample;
+        ++received_;
+        // Most samples complete no frame: every buffer takes them.
+        if (samplesBeforeFrame_ > 0) {
+            --samplesBeforeFrame_;
+            ++pending_;
+        } else {
+            completeFrame();
+        }
+    }
 
     double frameParameter(int id) const;
     // Returns 1 when accepted (and the buffers are rebuilt), 0 when rejected.
@@ -48,6 +65,8 @@ private:
     };
 
     void rebuildBuffers();
+    // The newest sample completes a frame in one of the buffers: find it and analyse it.
+    void completeFrame();
     void countSamplesBeforeFrame();
     // Builds the windowed frame of the buffer that completed on the newest sample.
     void gatherFrame(int buffer);

@@ -73,16 +73,25 @@ const Coefficients& coefficients()
     return table;
 }
 
-// Radix-2 passes over 512 complex values already in bit-reversed order, held as separate
-// real and imaginary arrays so that every later pass runs on whole vectors.
-__attribute__((always_inline)) inline void complexPasses(double* re, double* im, const Coefficients& c)
+// The radix-2 passes over the 512 complex values z_n = x_2n + i*x_2n+1, held as separate
+// real and imaginary arrays so that every pass after the first two runs on whole vectors.
+__attribute__((always_inline)) inline void complexPasses(const double* x, double* re, double* im,
+                                                         const Coefficients& c)
 {
-    // The first two passes need no multiplications: twiddles 1 and -i.
+    // The first two passes need no multiplications (twiddles 1 and -i); they read their
+    // four inputs straight from the bit-reversed places, so no separate reordering pass.
+    // Output n..n+3 takes inputs rev(n) + 0, 256, 128, 384.
     for (int n = 0; n < kHalf; n += 4) {
-        const double r0 = re[n] + re[n + 1], i0 = im[n] + im[n + 1];
-        const double r1 = re[n] - re[n + 1], i1 = im[n] - im[n + 1];
-        const double r2 = re[n + 2] + re[n + 3], i2 = im[n + 2] + im[n + 3];
-        const double r3 = re[n + 2] - re[n + 3], i3 = im[n + 2] - im[n + 3];
+        const int m = c.bitReverse[n];
+        const double* a = x + 2 * m;
+        const double ar = a[0], ai = a[1];
+        const double br = a[512], bi = a[513];
+        const double cr = a[256], ci = a[257];
+        const double dr = a[768], di = a[769];
+        const double r0 = ar + br, i0 = ai + bi;
+        const double r1 = ar - br, i1 = ai - bi;
+        const double r2 = cr + dr, i2 = ci + di;
+        const double r3 = cr - dr, i3 = ci - di;
         re[n] = r0 + r2;
         im[n] = i0 + i2;
         re[n + 2] = r0 - r2;
@@ -149,17 +158,11 @@ __attribute__((always_inline)) inline void complexPasses(double* re, double* im,
 
 __attribute__((always_inline)) inline void transform(double* x, const Coefficients& c)
 {
-    // Even samples as real parts, odd samples as imaginary parts, z_n = x_2n + i*x_2n+1,
-    // placed in bit-reversed order for the passes. The extra lanes let the split below
-    // read a whole vector at index 512.
+    // Even samples as real parts, odd samples as imaginary parts. The extra lanes let the
+    // split below read a whole vector at index 512.
     double re[kHalf + kLanes];
     double im[kHalf + kLanes];
-    for (int n = 0; n < kHalf; ++n) {
-        const int r = c.bitReverse[n];
-        re[r] = x[2 * n];
-        im[r] = x[2 * n + 1];
-    }
-    complexPasses(re, im, c);
+    complexPasses(x, re, im, c);
 
     const double z0r = re[0], z0i = im[0];
 
