@@ -1,0 +1,368 @@
+#include "library/MediaSearch.h"
+
+#include "app/core/DialogBuilder.h"
+#include "app/core/Settings.h"
+#include "app/core/TextHelpers.h"
+#include "engine/DeckHooks.h"
+#include "engine/MediaInfo.h"
+#include "engine/PathText.h"
+#include "engine/WavFile.h"
+#include "library/FileLists.h"
+#include "library/Import.h"
+#include "library/ImportProgressWindow.h"
+#include "library/Playlist.h"
+#include "library/ReportList.h"
+#include "library/SearchResults.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The header column clicked last, for the whole run; 99 until the first click.
+int lastClickedColumn = 99;
+
+const ReportColumn Columns[] = {
+    {"#", 42, Qt::AlignLeft},     {"Title", 200, Qt::AlignLeft},    {"Artist", 135, Qt::AlignLeft},
+    {"Type", 50, Qt::AlignLeft},  {"Duration", 70, Qt::AlignLeft},  {"Genre", 70, Qt::AlignLeft},
+    {"Path", 500, Qt::AlignLeft},
+};
+constexpr int ColumnCount = int(std::size(Columns));
+
+QString upperTail(const QString& path) { return path.right(3).toUpper(); }
+
+// The file name without its last four characters (".mp3").
+QString nameWithoutExtension(const QString& path)
+{
+    QString name = QString::fromUtf8(fileNameOf(path.toUtf8().constData()));
+    name.chop(4);
+    return name;
+}
+
+QString durationText(uint64_t units) { return QString::fromUtf8(DurationText(int64_t(units))); }
+
+void pumpOnce()
+{
+    if (deckHooks.pumpMessages)
+        deckHooks.pumpMessages();
+    else
+        QCoreApplication::processEvents();
+}
+
+class SearchWindow : public TemplateDialog {
+public:
+    explicit SearchWindow(QWidget* owner) : TemplateDialog(owner, 354, {420, 298}, " Search For Media")
+    {
+        DialogBuilder form(this);
+        form.group("Start Location", {7, 4, 252, 30});
+        pathText_ = form.text(SearchControl::PathText, "", {14, 17, 190, 10});
+        pathText_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        pathText_->setFixedSize(form.pixels(QSize(190, 12)));
+        change_ = form.button(SearchControl::Change, "Change", {208, 15, 44, 14});
+
+        form.group("File Types", {265, 4, 148, 30});
+        mp3_ = form.check(SearchControl::Mp3, "MP3", {274, 17, 36, 10});
+        wma_ = form.check(SearchControl::Wma, "WMA", {320, 17, 36, 10});
+        wav_ = form.check(SearchControl::Wav, "WAV", {366, 17, 36, 10});
+
+        form.group("Search Phrase", {7, 38, 252, 30});
+        phrase_ = form.edit(SearchControl::Phrase, {14, 50, 190, 13});
+        phrase_->setMaxLength(255);
+        search_ = form.button(SearchControl::Search, "Search", {208, 49, 44, 14});
+        search_->setDefault(true);
+
+        metaTags_ = form.check(SearchControl::MetaTags, "Search META Tags (Slower)", {272, 43, 136, 10});
+        subFolders_ = form.check(SearchControl::SubFolders, "Include Sub Folders", {272, 56, 136, 10});
+
+        QGroupBox* results = form.group("Results", {7, 72, 406, 190});
+        results->setProperty("controlId", SearchControl::ResultsFrame);
+        QWidget* place = form.place(new QWidget, SearchControl::ListPlace, {13, 84, 394, 172});
+        place->hide();
+
+        play_ = form.button(SearchControl::Play, "Play", {7, 268, 50, 14});
+        selectAll_ = form.button(SearchControl::SelectAll, "Select All", {61, 268, 50, 14});
+        load_ = form.button(SearchControl::Load, "Load", {115, 268, 50, 14});
+        close_ = form.button(SearchControl::Close, "Close", {363, 268, 50, 14});
+        status_ = form.text(SearchControl::Status, "", {7, 285, 406, 10});
+        status_->setFixedWidth(form.pixels(QSize(406, 10)).width());
+
+        const QFont small = ArialFont(14, 6);
+        for (QWidget* control : findChildren<QWidget*>())
+            control->setFont(small);
+
+        list_ = createReportList(this, SearchControl::List, controlRectInDialog(this, SearchControl::ListPlace),
+                                 Columns, ColumnCount);
+        list_->setFont(small);
+        list_->header()->setFont(small);
+
+        connect(change_, &QPushButton::clicked, this, [this] { chooseFolder(); });
+        connect(search_, &QPushButton::clicked, this, [this] { searchOrStop(); });
+        connect(play_, &QPushButton::clicked, this, [this] { playSelected(); });
+        connect(selectAll_, &QPushButton::clicked, this, [this] {
+            list_->selectAll();
+            list_->setFocus();
+        });
+        connect(load_, &QPushButton::clicked, this, [this] { loadSelected(); });
+        connect(close_, &QPushButton::clicked, this, [this] { reject(); });
+        connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { loadSelected(); });
+        connect(list_->header(), &QHeaderView::sectionClicked, this, [this](int column) { headerClicked(column); });
+
+        fillFromResults();
+        ascending_ = Settings.searchSortAscending != 0;
+        sortRows();
+
+        pathText_->setText(QString::fromUtf8(Settings.searchFolder).toUpper());
+        for (QCheckBox* box : {mp3_, wma_, wav_, subFolders_})
+            box->setChecked(true);
+        metaTags_->setChecked(false);
+        stopRequested_ = false;
+    }
+
+    // "Close", the close box and Esc: the walk stops at its next file.
+    void reject() override
+    {
+        stopRequested_ = true;
+        keepDirection();
+        QDialog::reject();
+    }
+
+private:
+    void keepDirection() { Settings.searchSortAscending = ascending_ ? 1 : 0; }
+
+    int sortColumn() const
+    {
+        const uint32_t c = Settings.searchSortColumn;
+        return c >= 1 && c < uint32_t(ColumnCount) ? int(c) : 1;
+    }
+
+    void addRow(const QString& title, const QString& artist, const QString& duration, const QString& genre,
+                const QString& path)
+    {
+        const QString number = QString::fromUtf8(PaddedIntText(list_->topLevelItemCount() + 1, 4));
+        addReportRow(list_, Columns, {number, title, artist, upperTail(path), duration, genre, path});
+    }
+
+    void fillFromResults()
+    {
+        for (const PoolRecord& r : readSearchResults()) {
+            const QString path = recordText(r.path);
+            QString title = recordText(r.title);
+            if (title.isEmpty())
+                title = QString::fromUtf8(fileNameOf(path.toUtf8().constData()));
+            addRow(title, recordText(r.artist), durationText(r.duration), recordText(r.genre), path);
+        }
+    }
+
+    void sortRows() { sortReportRows(list_, sortColumn(), ascending_); }
+
+    void headerClicked(int column)
+    {
+        if (column == SearchNumber)
+            return;
+        Settings.searchSortColumn = uint32_t(column);
+        ascending_ = column == lastClickedColumn || lastClickedColumn == 99 ? !ascending_ : true;
+        sortRows();
+        lastClickedColumn = column;
+    }
+
+    void chooseFolder()
+    {
+        const QString chosen = QFileDialog::getExistingDirectory(
+            this, QStringLiteral("CHOOSE A FOLDER IN WHICH TO SEARCH"), QString::fromUtf8(Settings.searchFolder),
+            QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+        if (chosen.isEmpty())
+            return;
+        QString folder = chosen;
+        if (!folder.endsWith(QLatin1Char('/')))
+            folder += QLatin1Char('/');  // the root "/" stays as it is
+        const QByteArray bytes = folder.toUtf8();
+        if (bytes.size() >= qsizetype(sizeof Settings.searchFolder))
+            return;  // a path the record cannot hold is not taken
+        copyTextField(Settings.searchFolder, sizeof Settings.searchFolder, bytes.constData());
+        pathText_->setText(folder.toUpper());
+    }
+
+    void setControlsEnabled(bool on)
+    {
+        for (QWidget* control : std::initializer_list<QWidget*>{phrase_, mp3_, wma_, wav_, change_, load_, play_,
+                                                                close_, selectAll_, list_})
+            control->setEnabled(on);
+    }
+
+    void searchOrStop()
+    {
+        if (searching_) {
+            searching_ = false;
+            setControlsEnabled(true);
+            stopRequested_ = true;
+            return;
+        }
+        clearSearchResults();
+        phraseText_ = phrase_->text();
+        upperPhrase_ = phraseText_.toUpper();
+        setWindowTitle(QStringLiteral(" Searching For '") + phraseText_ + QStringLiteral("'"));
+        searching_ = true;
+        setControlsEnabled(false);
+        search_->setText(QStringLiteral("Stop"));
+        found_ = 0;
+        std::string extensions;
+        if (mp3_->isChecked())
+            extensions += "MP3,";
+        if (wma_->isChecked())
+            extensions += "WMA,";
+        if (wav_->isChecked())
+            extensions += "WAV,";
+        list_->clear();
+        lastStatusPath_.clear();
+        ListFolder(Settings.searchFolder, extensions.c_str(),
+                   [this](int item, const std::string& fullPath, const std::string& folder,
+                          const std::string& name, bool accepted) {
+                       return searchVisit(item, fullPath, folder, name, accepted);
+                   },
+                   !subFolders_->isChecked());
+        setControlsEnabled(true);
+        search_->setEnabled(true);
+        status_->setText(QStringLiteral(" ") + QString::number(found_) + QStringLiteral(" Files Found"));
+        search_->setText(QStringLiteral("Search"));
+        searching_ = false;
+        stopRequested_ = false;
+        if (list_->topLevelItemCount() > 0)
+            list_->scrollToItem(list_->topLevelItem(list_->topLevelItemCount() - 1));
+        setWindowTitle(QStringLiteral(" Search For Media"));
+    }
+
+    // The walk's per-file step: 1 stops the walk, 0 goes on.
+    int searchVisit(int, const std::string& fullPath, const std::string&, const std::string&, bool accepted)
+    {
+        if (stopRequested_)
+            return 1;
+        pumpOnce();
+        const QString path = QString::fromStdString(fullPath);
+        if (!accepted) {
+            const QString cut = path.left(path.size() - 1);
+            if (cut != lastStatusPath_) {
+                const QString head = QString::fromUtf8(FolderOfPath(path.left(30).toUtf8().constData()));
+                const QString tail = QString::fromUtf8(fileNameOf(path.right(30).toUtf8().constData()));
+                status_->setText(QStringLiteral(" Searching Folder : ") + head + QStringLiteral(" ... /") + tail);
+                lastStatusPath_ = cut;
+            }
+            return 0;
+        }
+        const QString upperPath = path.toUpper();
+        if (!metaTags_->isChecked() && !upperPath.contains(upperPhrase_))
+            return 0;
+        status_->setText(QStringLiteral(" Found : ") + path);
+
+        PoolRecord record{};
+        const QString type = upperTail(path);
+        QString title, artist, genre;
+        uint64_t duration = 0;
+        if (type == QLatin1String("MP3") || type == QLatin1String("WMA")) {
+            const auto titleTag = readMediaAttribute(fullPath.c_str(), "Title");
+            if (!titleTag)
+                return 0;
+            title = QString::fromUtf8(titleTag->bytes);
+            if (title.isEmpty())
+                title = nameWithoutExtension(path);
+            if (const auto author = readMediaAttribute(fullPath.c_str(), "Author"))
+                artist = QString::fromUtf8(author->bytes);
+            if (const auto length = readMediaAttribute(fullPath.c_str(), "Duration"))
+                duration = uint64_t(std::max<int64_t>(0, length->asInt64()));
+            if (const auto genreTag = readMediaAttribute(fullPath.c_str(), "WM/Genre"))
+                genre = QString::fromUtf8(genreTag->bytes);
+        } else {
+            title = nameWithoutExtension(path);
+            if (WavReaderPtr wav = openWav(fullPath.c_str()))
+                duration = wavDuration(wav->format.samplesPerSec, wav->dataBytes, wav->format.blockAlign);
+        }
+        if (metaTags_->isChecked() && !upperPhrase_.isEmpty()) {
+            const QString text = title + QLatin1Char(' ') + artist + QLatin1Char(' ') + path + QLatin1Char(' ') + genre;
+            if (!text.toUpper().contains(upperPhrase_))
+                return 0;
+        }
+        addRow(title, artist, durationText(duration), genre, path);
+        ++found_;
+
+        copyTextField(record.path, sizeof record.path, fullPath.c_str());
+        copyTextField(record.title, sizeof record.title, title.toUtf8().constData());
+        copyTextField(record.artist, sizeof record.artist, artist.toUtf8().constData());
+        copyTextField(record.genre, sizeof record.genre, genre.toUtf8().constData());
+        record.duration = duration;
+        appendSearchResult(record);
+        return 0;
+    }
+
+    void playSelected()
+    {
+        const auto selected = list_->selectedItems();
+        if (selected.size() == 1)
+            QDesktopServices::openUrl(QUrl::fromLocalFile(selected.front()->text(SearchPath)));
+    }
+
+    void loadSelected()
+    {
+        if (searching_)
+            return;
+        NotLoadedList.clear();
+        std::vector<QTreeWidgetItem*> rows;
+        for (int row = 0; row < list_->topLevelItemCount(); ++row)
+            if (list_->topLevelItem(row)->isSelected())
+                rows.push_back(list_->topLevelItem(row));
+        setEnabled(false);
+        openImportProgress(this, int(rows.size()));
+        int n = 0;
+        for (QTreeWidgetItem* row : rows)
+            if (importFile(row->text(SearchPath).toUtf8().constData(), n++) != ImportAdded)
+                row->setSelected(false);
+        closeImportProgress();
+        setEnabled(true);
+        redrawPlaylist();
+        keepDirection();
+    }
+
+    QLabel* pathText_ = nullptr;
+    QPushButton* change_ = nullptr;
+    QCheckBox* mp3_ = nullptr;
+    QCheckBox* wma_ = nullptr;
+    QCheckBox* wav_ = nullptr;
+    QLineEdit* phrase_ = nullptr;
+    QPushButton* search_ = nullptr;
+    QCheckBox* metaTags_ = nullptr;
+    QCheckBox* subFolders_ = nullptr;
+    QPushButton* play_ = nullptr;
+    QPushButton* selectAll_ = nullptr;
+    QPushButton* load_ = nullptr;
+    QPushButton* close_ = nullptr;
+    QLabel* status_ = nullptr;
+    QTreeWidget* list_ = nullptr;
+
+    bool ascending_ = true;  // the working copy of searchSortAscending
+    bool searching_ = false;
+    bool stopRequested_ = false;
+    int found_ = 0;
+    QString phraseText_;
+    QString upperPhrase_;
+    QString lastStatusPath_;
+};
+
+}  // namespace
+
+void openMediaSearch(QWidget* owner)
+{
+    SearchWindow window(owner);
+    window.exec();
+}
