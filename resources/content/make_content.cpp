@@ -182,6 +182,17 @@ bool makeSongs(const std::string& out, bool keepWav, bool report, std::uint64_t 
     return true;
 }
 
+// FNV-1a over the bytes, in hexadecimal.
+std::string fingerprint(const std::vector<std::uint8_t>& bytes)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (std::uint8_t b : bytes)
+        h = (h ^ b) * 1099511628211ull;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
 // The source that links the files in: the assembler includes them whole, which costs the
 // build nothing next to spelling them out as array initialisers.
 bool writeSource(const std::string& out, const std::uint64_t (&durations)[2])
@@ -192,6 +203,11 @@ bool writeSource(const std::string& out, const std::uint64_t (&durations)[2])
            "#include \"resources/FirstRunMedia.h\"\n\n";
     const char* blobs[] = {"song0", "song1", "metronome", "samples"};
     const char* files[] = {"song0.wma", "song1.wma", "Sync Metronome.wav", "samples.pack"};
+    // The included files' fingerprints: a compiler cache that sees only this text must
+    // still see every change of their content.
+    for (const char* file : files)
+        src << "// " << file << ": " << fingerprint(readWhole(out + "/" + file)) << "\n";
+    src << "\n";
     src << "asm(\".section .rodata\\n\"\n";
     for (int i = 0; i < 4; ++i)
         src << "    \".balign 16\\n.global mixora_" << blobs[i] << "\\n.hidden mixora_" << blobs[i] << "\\nmixora_"
