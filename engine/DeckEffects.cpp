@@ -219,7 +219,7 @@ void autoCrossStep()
     const uint32_t direction = autoCross;
     if (direction == 0)
         return;
-    double speed = *deckSettings.autoCrossSpeed;
+    double speed = deckSettings.autoCrossSpeed.load();
     speed = speed < 5.0 ? 5.0 : (speed > 30.0 ? 30.0 : speed);
     const double step = 1.0 / (speed * 10.0);
     double v = mixer.crossFader;

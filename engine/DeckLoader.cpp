@@ -228,7 +228,7 @@ void autoStartCheck(LoadJob& job)
     Deck& deck = job.deck;
     const uint32_t pcmBytes = deck.pcmBytes.load();
     const double percent = pcmBytes ? double(job.writeOffset) / double(pcmBytes) * 100.0 : 100.0;
-    if (!(percent > *deckSettings.autoStartPercent))
+    if (!(percent > deckSettings.autoStartPercent.load()))
         return;
     job.started = true;
     if (!autoDjOn() && *deckSettings.cueRegion1OnLoad) {

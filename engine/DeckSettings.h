@@ -5,6 +5,7 @@
 // the current value and writes pitchSyncOn back into the record. Unbound, each points at
 // its first-run default in deckSettingDefaults (what the engine tests use).
 #include <cstdint>
+#include <cstring>
 
 struct DeckSettingValues {
     uint32_t loadCommitMode = 1;        // 0 "Maximum", 1 "Medium", 2 "AUTO"
@@ -20,16 +21,28 @@ struct DeckSettingValues {
     uint32_t disableDeckAnimation = 0;  // arm return every 178 ticks instead of 52
 };
 
+// A double of the settings record; the record packs some at 4-byte offsets, so it is read
+// by copying its bytes.
+struct DoubleField {
+    const void* at;
+    double load() const
+    {
+        double v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    }
+};
+
 struct DeckSettingFields {
     uint32_t* loadCommitMode;
     uint32_t* pumpWhileLoading;
     uint32_t* pumpInterval;
-    double* autoStartPercent;
+    DoubleField autoStartPercent;
     uint32_t* cueRegion1OnLoad;
     uint32_t* slowTempoAnalysis;
     uint32_t* markerBassFilter;
     uint32_t* autoCrossOnLoad;
-    double* autoCrossSpeed;
+    DoubleField autoCrossSpeed;
     uint32_t* pitchSyncOn;
     uint32_t* disableDeckAnimation;
 };
@@ -39,10 +52,10 @@ inline DeckSettingValues deckSettingDefaults;
 // Points every field at the members of `values` (the defaults record, or a test's own).
 inline DeckSettingFields deckSettingsOf(DeckSettingValues& values)
 {
-    return {&values.loadCommitMode,   &values.pumpWhileLoading,  &values.pumpInterval,
-            &values.autoStartPercent, &values.cueRegion1OnLoad,  &values.slowTempoAnalysis,
-            &values.markerBassFilter, &values.autoCrossOnLoad,   &values.autoCrossSpeed,
-            &values.pitchSyncOn,      &values.disableDeckAnimation};
+    return {&values.loadCommitMode,    &values.pumpWhileLoading, &values.pumpInterval,
+            {&values.autoStartPercent}, &values.cueRegion1OnLoad, &values.slowTempoAnalysis,
+            &values.markerBassFilter,   &values.autoCrossOnLoad,  {&values.autoCrossSpeed},
+            &values.pitchSyncOn,        &values.disableDeckAnimation};
 }
 
 inline DeckSettingFields deckSettings = deckSettingsOf(deckSettingDefaults);

@@ -1,0 +1,68 @@
+#include "library/DeckLoaderBinding.h"
+
+#include "app/core/Settings.h"
+#include "app/core/TextHelpers.h"
+#include "app/core/UserDialogs.h"
+#include "engine/DeckHooks.h"
+#include "engine/DeckSettings.h"
+#include "engine/MediaInfo.h"
+#include "library/MediaPool.h"
+#include "library/Playlist.h"
+
+#include <cstdio>
+
+namespace {
+
+bool findPoolTempo(const char* path, double& bpm, bool& bpmKnown)
+{
+    const std::optional<PoolRecord> record = findPoolRecord(path);
+    if (!record)
+        return false;
+    bpm = record->bpm;
+    bpmKnown = record->bpmKnown != 0;
+    return true;
+}
+
+void addPoolRecord(const MediaInfo& info, double bpm)
+{
+    PoolRecord record{};
+    std::snprintf(record.path, sizeof record.path, "%s", info.path);
+    std::snprintf(record.title, sizeof record.title, "%s", info.title);
+    std::snprintf(record.artist, sizeof record.artist, "%s", info.artist);
+    std::snprintf(record.genre, sizeof record.genre, "%s", info.genre);
+    record.duration = info.duration > 0 ? uint64_t(info.duration) : 0;
+    record.bpm = bpm;
+    record.bpmKnown = 1;
+    appendPoolRecord(record);
+}
+
+bool playlistEntry(uint32_t index, DeckEntryInfo& out)
+{
+    if (index >= ThePlaylist.count || index >= PlaylistSlots)
+        return false;
+    const PlaylistEntry& e = ThePlaylist.entries[index];
+    out.bpm = e.bpm;
+    out.bpmKnown = e.bpmKnown != 0;
+    for (int r = 0; r < 5; ++r) {
+        out.regions[r][0] = int64_t(e.regions[r][0]);
+        out.regions[r][1] = int64_t(e.regions[r][1]);
+    }
+    return true;
+}
+
+}  // namespace
+
+void bindDeckLoaderToLibrary()
+{
+    deckHooks.findPoolTempo = &findPoolTempo;
+    deckHooks.addPoolRecord = &addPoolRecord;
+    deckHooks.playlistEntry = &playlistEntry;
+    deckHooks.showMessage = [](const char* text, const char* caption) { ShowMessage(nullptr, text, caption); };
+    deckHooks.durationText = &DurationText;
+
+    SettingsRecord& s = Settings;
+    deckSettings = DeckSettingFields{&s.loadCommitMode,     &s.pumpWhileLoading,  &s.pumpInterval,
+                                     {&s.autoStartPercent}, &s.cueRegion1OnLoad,  &s.slowTempoAnalysis,
+                                     &s.markerBassFilter,   &s.autoCrossOnLoad,   {&s.autoCrossSpeed},
+                                     &s.pitchSyncOn,        &s.disableDeckAnimation};
+}

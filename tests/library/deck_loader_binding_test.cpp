@@ -1,0 +1,175 @@
+// The deck loader bound to the real media pool, play list, message dialog, Settings and
+// tempo library: what a load leaves in pool.dat, and where the tempo comes from.
+#include "tests/support/TestHome.h"
+
+#include "app/core/Settings.h"
+#include "app/core/UserDialogs.h"
+#include "engine/DeckHooks.h"
+#include "engine/DeckLoader.h"
+#include "engine/DeckSettings.h"
+#include "engine/MixerState.h"
+#include "engine/TempoBinding.h"
+#include "engine/WavFile.h"
+#include "library/DeckLoaderBinding.h"
+#include "library/MediaPool.h"
+#include "library/Playlist.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+// A 44100 Hz stereo WAV of `seconds` with a bass drum hit on every beat at `bpm`.
+std::string kickTrack(const char* name, double bpm, double seconds)
+{
+    const std::string path = testsupport::homePath(name).string();
+    EXPECT_TRUE(createWav(path.c_str(), 44100, 16, 2));
+    const size_t frames = size_t(seconds * 44100.0);
+    const double beat = 60.0 / bpm * 44100.0;
+    std::vector<int16_t> pcm(frames * 2);
+    for (size_t i = 0; i < frames; ++i) {
+        const double t = std::fmod(double(i), beat) / 44100.0;
+        const double s = t < 0.12 ? 28000.0 * std::exp(-t * 30.0) * std::sin(2.0 * std::numbers::pi * 55.0 * t) : 0.0;
+        pcm[2 * i] = pcm[2 * i + 1] = int16_t(s);
+    }
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    std::fwrite(pcm.data(), 2, pcm.size(), f);
+    std::fclose(f);
+    EXPECT_TRUE(finishWav(path.c_str()));
+    return path;
+}
+
+class DeckLoaderBinding : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        resetEngineToDefaults();
+        SetDefaultSettings(Settings);
+        deckHooks = DeckHooks{};
+        bindDeckLoaderToLibrary();
+        ThePlaylist.count = 0;
+    }
+    void TearDown() override
+    {
+        freeDeckBuffers(decks[DeckA]);
+        freeDeckBuffers(decks[DeckB]);
+        deckHooks = DeckHooks{};
+        deckSettings = deckSettingsOf(deckSettingDefaults);
+        TempoLibrary = TempoLibraryCalls{};
+        resetEngineToDefaults();
+    }
+};
+
+}  // namespace
+
+TEST_F(DeckLoaderBinding, NewTrackIsInThePoolWithItsMeasuredTempo)
+{
+    ASSERT_TRUE(bindTempoLibrary(MIXORA_BIN_DIR "/libtempoprobe.so"));
+    const std::string path = kickTrack("kick.wav", 125.0, 20.0);
+    loadDeck(decks[DeckA], path.c_str(), DeckA);
+    const std::optional<PoolRecord> record = findPoolRecord(path.c_str());
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->bpmKnown, 1u);
+    EXPECT_EQ(record->bpm, decks[DeckA].bpm.load());
+    EXPECT_NEAR(record->bpm, 125.0, 2.0);
+    EXPECT_EQ(std::string(record->title), "kick");
+    EXPECT_EQ(record->duration, uint64_t(200000000));
+
+    // Loaded again, the pool's tempo is used and no second record is written.
+    decks[DeckA].bpm = 0.0;
+    TempoLibrary = TempoLibraryCalls{};
+    loadDeck(decks[DeckA], path.c_str(), DeckA);
+    EXPECT_EQ(decks[DeckA].bpm.load(), record->bpm);
+    EXPECT_EQ(readPool().size(), 1u);
+}
+
+TEST_F(DeckLoaderBinding, PoolTempoIsClampedAndAnUnknownOneIsMeasuredAgain)
+{
+    const std::string path = kickTrack("known.wav", 125.0, 2.0);
+    PoolRecord r{};
+    std::snprintf(r.path, sizeof r.path, "%s", path.c_str());
+    struct Case {
+        double bpm;
+        uint32_t known;
+        double ends;
+    } cases[] = {{260.0, 1, 120.0}, {250.0, 1, 250.0}, {97.5, 1, 97.5}, {97.5, 0, 120.0}};
+    for (const Case& c : cases) {
+        std::remove(poolPath().c_str());
+        r.bpm = c.bpm;
+        r.bpmKnown = c.known;
+        ASSERT_TRUE(appendPoolRecord(r));
+        loadDeck(decks[DeckB], path.c_str(), DeckB);
+        // Without the tempo library an unknown tempo has nothing to come from: 0, then 120.
+        EXPECT_EQ(decks[DeckB].bpm.load(), c.ends) << c.bpm << " " << c.known;
+        EXPECT_EQ(readPool().size(), 1u);
+    }
+}
+
+TEST_F(DeckLoaderBinding, PathsMatchThePoolWithoutRegardToCase)
+{
+    const std::string path = kickTrack("Case.wav", 125.0, 1.5);
+    PoolRecord r{};
+    std::string upper = path;
+    for (char& ch : upper)
+        ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    std::snprintf(r.path, sizeof r.path, "%s", upper.c_str());
+    r.bpm = 133.0;
+    r.bpmKnown = 1;
+    ASSERT_TRUE(appendPoolRecord(r));
+    loadDeck(decks[DeckA], path.c_str(), DeckA);
+    EXPECT_EQ(decks[DeckA].bpm.load(), 133.0);
+    EXPECT_EQ(readPool().size(), 1u);
+}
+
+TEST_F(DeckLoaderBinding, PlaylistEntryTempoAndRegionsWhenThePoolDoesNotKnowTheFile)
+{
+    const std::string path = kickTrack("entry.wav", 125.0, 3.0);
+    PlaylistEntry& e = ThePlaylist.entries[4];
+    e = PlaylistEntry{};
+    std::snprintf(e.path, sizeof e.path, "%s", path.c_str());
+    e.bpm = 141.86;
+    e.bpmKnown = 1;
+    e.regions[0][0] = 5000000;
+    e.regions[0][1] = 15000000;
+    ThePlaylist.count = 5;
+    decks[DeckB].fromPlaylist = 1;
+    decks[DeckB].playlistIndex = 4;
+    loadDeck(decks[DeckB], path.c_str(), DeckB);
+    EXPECT_EQ(decks[DeckB].bpm.load(), 141.86);
+    EXPECT_EQ(decks[DeckB].regions[0].start.load(), 5000000);
+    EXPECT_EQ(decks[DeckB].regions[0].end.load(), 15000000);
+    const std::optional<PoolRecord> record = findPoolRecord(path.c_str());
+    ASSERT_TRUE(record);
+    EXPECT_EQ(record->bpm, 141.86);
+}
+
+TEST_F(DeckLoaderBinding, UnreadableFileShowsTheMessageDialog)
+{
+    std::vector<UserDialogRequest> asked;
+    ScopedUserDialogResponder seam{[&](const UserDialogRequest& r) {
+        asked.push_back(r);
+        return UserDialogReply{};
+    }};
+    const std::string path = testsupport::homePath("nothing.wav").string();
+    loadDeck(decks[DeckA], path.c_str(), DeckA);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, UserDialogKind::Message);
+    EXPECT_EQ(asked[0].title, " Track Not Loaded");
+    EXPECT_EQ(asked[0].text.rfind("nothing.wav\n\nBelow are Possible Reasons:", 0), 0u);
+    EXPECT_TRUE(readPool().empty());
+}
+
+TEST_F(DeckLoaderBinding, EngineReadsTheSettingsRecordItself)
+{
+    Settings.autoCrossSpeed = 7.5;
+    Settings.loadCommitMode = 2;
+    Settings.pitchSyncOn = 1;
+    EXPECT_EQ(deckSettings.autoCrossSpeed.load(), 7.5);
+    EXPECT_EQ(*deckSettings.loadCommitMode, 2u);
+    *deckSettings.pitchSyncOn ^= 1u;
+    EXPECT_EQ(Settings.pitchSyncOn, 0u);
+}
