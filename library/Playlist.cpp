@@ -222,10 +222,27 @@ void sortPlaylist(PlaylistSortColumn column, bool descending)
         order[size_t(i)] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return collator.compare(keys[size_t(a)], keys[size_t(b)]) < 0; });
+    if (descending) {
+        // Read backwards, but entries with equal keys keep their old order: sorting twice
+        // the same way gives the same list as sorting once.
+        std::reverse(order.begin(), order.end());
+        auto sameKey = [&](int a, int b) {
+            const std::string ka = playlistSortKey(ThePlaylist.entries[a], column);
+            const std::string kb = playlistSortKey(ThePlaylist.entries[b], column);
+            return collator.compare(QString::fromUtf8(ka), QString::fromUtf8(kb)) == 0;
+        };
+        for (auto run = order.begin(); run != order.end();) {
+            auto end = run + 1;
+            while (end != order.end() && sameKey(*run, *end))
+                ++end;
+            std::reverse(run, end);
+            run = end;
+        }
+    }
     beginRebuild();
     ThePlaylist.count = PlaylistScratch.count;
     for (int k = 0; k < count; ++k)
-        ThePlaylist.entries[k] = PlaylistScratch.entries[order[size_t(descending ? count - 1 - k : k)]];
+        ThePlaylist.entries[k] = PlaylistScratch.entries[order[size_t(k)]];
     ThePlaylist.topRow = 0;
     PlaylistModified = true;
     restartAutoScanWalk();

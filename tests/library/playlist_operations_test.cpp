@@ -125,7 +125,7 @@ TEST_F(PlaylistOps, SortKeysAndStableOrder)
     EXPECT_EQ(order(), (std::vector<int>{1, 3, 4, 0, 2}));
     EXPECT_EQ(ThePlaylist.topRow, 0u);
     sortPlaylist(PlaylistSortColumn::Bpm, true);
-    EXPECT_EQ(order(), (std::vector<int>{2, 0, 4, 3, 1}));
+    EXPECT_EQ(order(), (std::vector<int>{2, 0, 4, 1, 3}));  // the tied 99.5s keep their order
 
     fillList(4, {});
     const char* titles[] = {"beta", "Alpha", "alpha", "ALPHA"};
