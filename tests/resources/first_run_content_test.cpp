@@ -9,7 +9,9 @@
 #include "resources/FirstRunContent.h"
 #include "resources/FirstRunMedia.h"
 #include "resources/content/DemoSongs.h"
+#include "sampler/BankFile.h"
 #include "sampler/SampleBank.h"
+#include "sampler/SampleImport.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -251,6 +253,27 @@ TEST_F(FirstRunContent, BanksPointIntoSamplesAndFindEverySound)
     }
 }
 
+TEST_F(FirstRunContent, ShippedBanksLoadAllEightSoundsThroughTheSampler)
+{
+    makeProgramFolders();
+    writeFirstRunContent();
+    for (const char* bank : {"Sample_Bank_Drums", "Sample_Bank_Vocals"}) {
+        SCOPED_TRACE(bank);
+        clearBank();
+        ASSERT_TRUE(readBankFile(bank));
+        for (uint32_t k = 0; k < kSampleSlots; ++k) {
+            const std::string name = sampleSlot(k).name;
+            const double volume = sampleSlot(k).volume;
+            EXPECT_TRUE(importSample(k, sampleSlot(k).sourcePath, ImportKeep{true, true})) << k;
+            EXPECT_EQ(sampleSlot(k).loaded.load(), 1u) << k;
+            EXPECT_GT(sampleSlot(k).processedBytes.load(), 4000u) << k;
+            EXPECT_EQ(name, sampleSlot(k).name);
+            EXPECT_EQ(volume, sampleSlot(k).volume);
+        }
+    }
+    clearBank();
+}
+
 TEST_F(FirstRunContent, SamplesAreMonoSixteenBitAtTheirRatesAndAudible)
 {
     makeProgramFolders();
@@ -290,6 +313,14 @@ TEST_F(FirstRunContent, SongsDecodeToAMinuteOrMore)
         for (int16_t v : pcm)
             peak = std::max(peak, std::abs(static_cast<int>(v)));
         EXPECT_GT(peak, 20000);
+        // The tags the import reads agree with the demo list.
+        MediaReaderPtr reader = openMediaReader((compressed() + DemoSongs[k].fileName).c_str());
+        ASSERT_TRUE(reader);
+        MediaAttribute title, author;
+        ASSERT_TRUE(mediaAttribute(*reader, "Title", title));
+        ASSERT_TRUE(mediaAttribute(*reader, "Author", author));
+        EXPECT_EQ(title.bytes, DemoSongs[k].title);
+        EXPECT_EQ(author.bytes, DemoSongs[k].artist);
     }
 }
 
