@@ -7,6 +7,7 @@
 #include "engine/DeckHooks.h"
 #include "engine/DeckLoader.h"
 #include "engine/DeckSettings.h"
+#include "engine/MediaInfo.h"
 #include "engine/MixerState.h"
 #include "engine/TempoBinding.h"
 #include "engine/WavFile.h"
@@ -77,7 +78,9 @@ TEST_F(DeckLoaderBinding, NewTrackIsInThePoolWithItsMeasuredTempo)
     EXPECT_EQ(record->bpm, decks[DeckA].bpm.load());
     EXPECT_NEAR(record->bpm, 125.0, 2.0);
     EXPECT_EQ(std::string(record->title), "kick");
-    EXPECT_EQ(record->duration, uint64_t(200000000));
+    MediaInfo info;
+    ASSERT_TRUE(readMediaInfo(path.c_str(), info));
+    EXPECT_EQ(record->duration, uint64_t(info.duration));
 
     // Loaded again, the pool's tempo is used and no second record is written.
     decks[DeckA].bpm = 0.0;
@@ -96,14 +99,14 @@ TEST_F(DeckLoaderBinding, PoolTempoIsClampedAndAnUnknownOneIsMeasuredAgain)
         double bpm;
         uint32_t known;
         double ends;
-    } cases[] = {{260.0, 1, 120.0}, {250.0, 1, 250.0}, {97.5, 1, 97.5}, {97.5, 0, 120.0}};
+    } cases[] = {{260.0, 1, 120.0}, {250.0, 1, 250.0}, {97.5, 1, 97.5}, {97.5, 0, 97.5}, {0.0, 0, 120.0}};
     for (const Case& c : cases) {
         std::remove(poolPath().c_str());
         r.bpm = c.bpm;
         r.bpmKnown = c.known;
         ASSERT_TRUE(appendPoolRecord(r));
         loadDeck(decks[DeckB], path.c_str(), DeckB);
-        // Without the tempo library an unknown tempo has nothing to come from: 0, then 120.
+        // Without the tempo library an unknown tempo stays what the pool said (0 becomes 120).
         EXPECT_EQ(decks[DeckB].bpm.load(), c.ends) << c.bpm << " " << c.known;
         EXPECT_EQ(readPool().size(), 1u);
     }
