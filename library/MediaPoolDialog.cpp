@@ -9,6 +9,7 @@
 #include "library/ImportProgressWindow.h"
 #include "library/MediaPool.h"
 #include "library/Playlist.h"
+#include "library/ReportList.h"
 
 #include <QDesktopServices>
 #include <QHeaderView>
@@ -34,23 +35,11 @@ const char* DeleteQuestion =
     "This will delete the Selected Items from the Media Pool Database.\n\nThe BPM value for these files may need to be "
     "re-scanned.\n\nAre You Sure?";
 
-struct ColumnLook {
-    const char* title;
-    int width;
-    Qt::Alignment alignment;
-};
-
-const ColumnLook Columns[] = {
+const ReportColumn Columns[] = {
     {"#", 38, Qt::AlignLeft},         {"Title", 190, Qt::AlignLeft},    {"Artist", 100, Qt::AlignLeft},
     {"Type", 45, Qt::AlignHCenter},   {"Duration", 70, Qt::AlignRight}, {"BPM", 50, Qt::AlignRight},
     {"Genre", 150, Qt::AlignLeft},    {"Path", 1000, Qt::AlignLeft},    {"Index", 60, Qt::AlignRight},
 };
-
-template <size_t N>
-QString fieldText(const char (&field)[N])
-{
-    return QString::fromUtf8(field, qsizetype(strnlen(field, N)));
-}
 
 QString upperTail(const QString& path) { return path.right(3).toUpper(); }
 
@@ -59,23 +48,8 @@ public:
     explicit PoolDialog(QWidget* owner) : TemplateDialog(owner, 0, {560, 276}, " Media Pool Database")
     {
         DialogBuilder form(this);
-        list_ = form.place(new QTreeWidget, PoolControl::List, {7, 7, 546, 240});
-        list_->setRootIsDecorated(false);
-        list_->setUniformRowHeights(true);
-        list_->setAllColumnsShowFocus(true);
-        list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-        list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-        list_->setColumnCount(int(std::size(Columns)));
-        auto* header = new QTreeWidgetItem;
-        for (int c = 0; c < int(std::size(Columns)); ++c) {
-            header->setText(c, QString::fromUtf8(Columns[c].title));
-            header->setTextAlignment(c, Columns[c].alignment | Qt::AlignVCenter);
-        }
-        list_->setHeaderItem(header);
-        for (int c = 0; c < int(std::size(Columns)); ++c)
-            list_->setColumnWidth(c, Columns[c].width);
-        list_->header()->setSectionsClickable(true);
-        list_->header()->setStretchLastSection(false);
+        list_ = createReportList(this, PoolControl::List, form.pixels(QRect(7, 7, 546, 240)), Columns,
+                                 int(std::size(Columns)));
         connect(list_->header(), &QHeaderView::sectionClicked, this, [this](int column) { headerClicked(column); });
         connect(list_, &QTreeWidget::itemDoubleClicked, this, [this] { load(); });
 
@@ -124,22 +98,16 @@ private:
         const std::vector<PoolRecord> records = readPool();
         for (size_t n = 0; n < records.size(); ++n) {
             const PoolRecord& r = records[n];
-            auto* item = new QTreeWidgetItem;
-            QString path = fieldText(r.path);
-            QString title = fieldText(r.title);
+            const QString path = recordText(r.path);
+            QString title = recordText(r.title);
             if (title.isEmpty())
                 title = QString::fromUtf8(fileNameOf(path.toUtf8().constData()));
-            item->setText(PoolTitle, title);
-            item->setText(PoolArtist, fieldText(r.artist));
-            item->setText(PoolType, upperTail(path));
-            item->setText(PoolDuration, QString::fromUtf8(DurationText(int64_t(r.duration))));
-            item->setText(PoolBpm, QString::fromUtf8(FixedToText(r.bpm, 2)));
-            item->setText(PoolGenre, fieldText(r.genre));
-            item->setText(PoolPath, path);
+            QTreeWidgetItem* item = addReportRow(
+                list_, Columns,
+                {QString(), title, recordText(r.artist), upperTail(path),
+                 QString::fromUtf8(DurationText(int64_t(r.duration))), QString::fromUtf8(FixedToText(r.bpm, 2)),
+                 recordText(r.genre), path});
             setIndex(item, long(n));
-            for (int c = 0; c < int(std::size(Columns)); ++c)
-                item->setTextAlignment(c, Columns[c].alignment | Qt::AlignVCenter);
-            list_->addTopLevelItem(item);
         }
     }
 
@@ -147,12 +115,6 @@ private:
     {
         item->setData(PoolIndex, IndexRole, qlonglong(index));
         item->setText(PoolIndex, QString::fromUtf8(PaddedIntText(index, 6)));
-    }
-
-    void renumber()
-    {
-        for (int row = 0; row < list_->topLevelItemCount(); ++row)
-            list_->topLevelItem(row)->setText(PoolNumber, QString::fromUtf8(PaddedIntText(row + 1, 4)));
     }
 
     void headerClicked(int column)
@@ -168,24 +130,7 @@ private:
         sortRows();
     }
 
-    // Sorts by the column's text compared byte by byte; equal texts keep their order.
-    void sortRows()
-    {
-        std::vector<std::pair<QByteArray, QTreeWidgetItem*>> rows;
-        while (list_->topLevelItemCount() > 0) {
-            QTreeWidgetItem* item = list_->takeTopLevelItem(0);
-            rows.emplace_back(item->text(sortColumn_).toUtf8(), item);
-        }
-        std::stable_sort(rows.begin(), rows.end(), [this](const auto& a, const auto& b) {
-            int order = std::strcmp(a.first.constData(), b.first.constData());
-            return ascending_ ? order < 0 : order > 0;
-        });
-        for (auto& row : rows)
-            list_->addTopLevelItem(row.second);
-        renumber();
-        list_->header()->setSortIndicatorShown(true);
-        list_->header()->setSortIndicator(sortColumn_, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
-    }
+    void sortRows() { sortReportRows(list_, sortColumn_, ascending_); }
 
     bool rowMatches(QTreeWidgetItem* item, const QString& upperFind) const
     {
@@ -285,7 +230,7 @@ private:
             long old = long(item->data(PoolIndex, IndexRole).toLongLong());
             setIndex(item, long(std::lower_bound(keep.begin(), keep.end(), old) - keep.begin()));
         }
-        renumber();
+        renumberReportRows(list_);
     }
 
     void closeDialog() { reject(); }

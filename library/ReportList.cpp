@@ -47,8 +47,9 @@ QTreeWidget* createReportList(QWidget* dialog, int id, QRect where, const Report
 QTreeWidgetItem* addReportRow(QTreeWidget* list, const ReportColumn* columns, const QStringList& texts)
 {
     auto* item = new QTreeWidgetItem;
-    for (int c = 0; c < texts.size() && c < list->columnCount(); ++c) {
-        item->setText(c, texts[c]);
+    for (int c = 0; c < list->columnCount(); ++c) {
+        if (c < texts.size())
+            item->setText(c, texts[c]);
         item->setTextAlignment(c, columns[c].alignment | Qt::AlignVCenter);
     }
     list->addTopLevelItem(item);

@@ -26,7 +26,8 @@ QRect controlRectInDialog(const QWidget* dialog, int controlId);
 // tree decoration.
 QTreeWidget* createReportList(QWidget* dialog, int id, QRect where, const ReportColumn* columns, int columnCount);
 
-// Appends one row: texts[c] in column c, aligned as that column is.
+// Appends one row: texts[c] in column c (columns past the texts stay empty), each cell
+// aligned as its column is.
 QTreeWidgetItem* addReportRow(QTreeWidget* list, const ReportColumn* columns, const QStringList& texts);
 
 // Writes row i + 1 as four zero-padded digits into column 0 of every row.
