@@ -32,6 +32,8 @@ struct StereoBus {
     }
 };
 
+// Renders every part into one of two buses (drums, everything else) at its place in the
+// arrangement; the kick ducks the other parts, and the sum is levelled at the end.
 class SongBuilder {
 public:
     explicit SongBuilder(const SongPlan& plan)
@@ -63,7 +65,7 @@ private:
 
     bool kickBar(int bar) const
     {
-        return bar < sections_.breakdown || (bar >= sections_.drop && bar < plan_.bars) || bar == plan_.bars;
+        return bar < sections_.breakdown || bar >= sections_.drop;
     }
 
     void placeDrums()
