@@ -51,7 +51,7 @@ void bpm_detection::decide(double t)
             int sum = 0;
             for (int j = 0; j < kBins; ++j) {
                 const bpm_beatlist& other = onsetLists[j];
-                if (!(std::fabs(list.tempo - other.tempo) < 0.2f))
+                if (!(std::fabs(list.tempo - other.tempo) < 0.2))  // a float difference
                     continue;
                 bool counted;
                 if (j == i) {
@@ -90,7 +90,7 @@ void bpm_detection::decide(double t)
         confidence = static_cast<float>(confidence - 0.45);
     else if (confidence > 35.0f)
         confidence = static_cast<float>(confidence - 0.32);
-    else if (confidence > 0.12f)
+    else if (confidence > 0.12)
         confidence = static_cast<float>(confidence - 0.12);
 
     const bpm_beatlist& phase = onsetLists[selBin];
