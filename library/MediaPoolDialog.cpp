@@ -20,7 +20,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 

@@ -8,6 +8,7 @@
 #include "engine/DeckHooks.h"
 #include "library/Import.h"
 #include "library/Playlist.h"
+#include "library/ReportList.h"
 #include "library/SearchResults.h"
 #include "tests/app/dialogs_ModalDriver.h"
 #include "tests/library/search_MediaFiles.h"
@@ -160,6 +161,7 @@ TEST_F(SearchWindowTest, TagSearchFindsArtistTagsAndStillMatchesPaths)
     makeSongs();
     QStringList titles, artists, genres, types, durations;
     runWindow([&](QDialog* d) {
+        EXPECT_EQ(list(d)->geometry(), controlRectInDialog(d, SearchControl::ListPlace));
         search(d, {.metaTags = true, .phrase = "zePHyr"});
         titles = column(d, SearchTitle);
         artists = column(d, SearchArtist);
@@ -253,12 +255,15 @@ TEST_F(SearchWindowTest, HeaderClicksSortAndReverse)
     EXPECT_EQ(Settings.searchSortAscending, 0u);
 }
 
-// The pump hook of the walk: once the list shows `stopAt` rows, it presses Stop.
+// The pump hook of the walk: it notes the status line, and once the list shows `stopAt`
+// rows it presses Stop, or the close box.
 struct StopState {
     QDialog* window = nullptr;
     int stopAt = 0;
+    bool closeBox = false;
     int pumps = 0;
     bool pressed = false;
+    QStringList statuses;
 };
 StopState stopState;
 
@@ -266,12 +271,18 @@ void pumpAndPressStop()
 {
     ++stopState.pumps;
     QCoreApplication::processEvents();
+    stopState.statuses << ControlById<QLabel>(stopState.window, SearchControl::Status)->text();
     QTreeWidget* rows = ControlById<QTreeWidget>(stopState.window, SearchControl::List);
     if (!stopState.pressed && rows->topLevelItemCount() >= stopState.stopAt) {
         stopState.pressed = true;
         auto* button = ControlById<QPushButton>(stopState.window, SearchControl::Search);
         EXPECT_EQ(button->text(), "Stop");
         EXPECT_FALSE(ControlById<QWidget>(stopState.window, SearchControl::Close)->isEnabled());
+        EXPECT_FALSE(rows->isEnabled());
+        if (stopState.closeBox) {
+            testsupport::pressCloseBox(stopState.window);
+            return;
+        }
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_TRUE(ControlById<QWidget>(stopState.window, SearchControl::Close)->isEnabled());
     }
@@ -279,27 +290,41 @@ void pumpAndPressStop()
 
 TEST_F(SearchWindowTest, StopEndsTheWalkAfterTheCurrentFileAndSearchDatHoldsTheRowsShown)
 {
+    std::ofstream(music / "aaa.txt") << "walked past";
     for (int i = 0; i < 40; ++i)
         searchfiles::makeWav(music / ("take " + std::to_string(100 + i) + ".wav"), 0.01);
     const auto previous = deckHooks.pumpMessages;
     deckHooks.pumpMessages = pumpAndPressStop;
-    QStringList paths;
-    QString found;
-    runWindow([&](QDialog* d) {
-        stopState = {d, 5, 0, false};
-        search(d, {});
-        paths = column(d, SearchPath);
-        found = status(d);
-        EXPECT_EQ(ControlById<QPushButton>(d, SearchControl::Search)->text(), "Search");
-    });
+    for (bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "Stop");
+        QStringList paths;
+        QString found;
+        runWindow([&](QDialog* d) {
+            stopState = StopState{};
+            stopState.window = d;
+            stopState.stopAt = 5;
+            stopState.closeBox = closeBox;
+            search(d, {});
+            paths = column(d, SearchPath);
+            found = status(d);
+            EXPECT_EQ(ControlById<QPushButton>(d, SearchControl::Search)->text(), "Search");
+            EXPECT_EQ(d->isVisible(), !closeBox);
+        });
+        EXPECT_TRUE(stopState.pressed);
+        // The file whose pass saw the click is still listed; the next one is not looked at.
+        EXPECT_EQ(paths.size(), 6);
+        EXPECT_EQ(stopState.pumps, 7);  // the text file's pass, then six WAV files
+        EXPECT_EQ(found, " 6 Files Found");
+        EXPECT_EQ(storedPaths(), paths);
+        EXPECT_EQ(std::filesystem::file_size(searchResultsPath()), 6 * sizeof(PoolRecord));
+        // What the status line showed while walking: the folder past the text file, then
+        // each file found.
+        ASSERT_GE(stopState.statuses.size(), 3);
+        EXPECT_TRUE(stopState.statuses[1].startsWith(" Searching Folder : ")) << stopState.statuses[1].toStdString();
+        EXPECT_TRUE(stopState.statuses[1].endsWith(" ... /aaa.txt")) << stopState.statuses[1].toStdString();
+        EXPECT_EQ(stopState.statuses[2], " Found : " + paths.front());
+    }
     deckHooks.pumpMessages = previous;
-    EXPECT_TRUE(stopState.pressed);
-    // The file whose pass saw the click is still listed; the next one is not looked at.
-    EXPECT_EQ(paths.size(), 6);
-    EXPECT_EQ(stopState.pumps, 6);
-    EXPECT_EQ(found, " 6 Files Found");
-    EXPECT_EQ(storedPaths(), paths);
-    EXPECT_EQ(std::filesystem::file_size(searchResultsPath()), 6 * sizeof(PoolRecord));
 }
 
 TEST_F(SearchWindowTest, LoadAddsTheSelectedRowsAndUnselectsTheOnesThatFail)
