@@ -65,7 +65,10 @@ bool listOne(const std::filesystem::path& dir, const char* extensions, const Lis
         const std::string name = entry.path().filename().string();
         std::error_code kindError;
         if (entry.is_directory(kindError)) {
-            if (!noRecurse && listOne(entry.path(), extensions, callback, noRecurse, item))
+            // A linked folder is not entered: links back up the tree (/proc/self/root) would
+            // make a walk from "/" endless.
+            if (!noRecurse && !entry.is_symlink(kindError) &&
+                listOne(entry.path(), extensions, callback, noRecurse, item))
                 return true;
             continue;
         }

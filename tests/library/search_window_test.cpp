@@ -195,6 +195,19 @@ TEST_F(SearchWindowTest, TagSearchFindsArtistTagsAndStillMatchesPaths)
     });
 }
 
+TEST_F(SearchWindowTest, LinkedFoldersAreNotEntered)
+{
+    makeSongs();
+    std::filesystem::create_directory_symlink(music, music / "sub" / "back up");
+    QStringList paths;
+    runWindow([&](QDialog* d) {
+        search(d, {});
+        paths = column(d, SearchPath);
+    });
+    EXPECT_EQ(paths.size(), 4);
+    EXPECT_EQ(paths.filter("back up").size(), 0);
+}
+
 TEST_F(SearchWindowTest, ReopeningShowsTheLastResultsInTheRememberedOrder)
 {
     makeSongs();
