@@ -27,7 +27,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
