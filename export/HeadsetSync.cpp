@@ -39,7 +39,10 @@ void deckCommand(int command)
         deck.loopStart = deck.startPos.load();
         deck.loopEnd = deck.endPos.load();
     } else if (command == LoopSelectionCommand) {
-        playLoop(DeckA);
+        if (deck.loopOn.load())
+            deck.loopOn = 0;
+        else
+            playLoop(DeckA);
     } else if (command == ClearSelectionCommand) {
         clearLoop(DeckA);
     }

@@ -1,0 +1,112 @@
+// Headset sync: the slider's offset in milliseconds and monitor bytes, the label and the
+// status field, OK and the close box, and the metronome test on Deck A.
+#include <gtest/gtest.h>
+
+#include "app/core/Settings.h"
+#include "engine/MixerState.h"
+#include "engine/ProgramFolder.h"
+#include "export/HeadsetSync.h"
+#include "tests/export/ExportFixture.h"
+#include "tests/support/TestHome.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+
+#include <filesystem>
+
+using namespace exporttest;
+
+namespace {
+
+std::string statusField;
+void showStatus(const char* text) { statusField = text; }
+
+class HeadsetSyncTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetDefaultSettings(Settings);
+        resetEngineToDefaults();
+        HeadsetStatusHook = showStatus;
+        HeadsetTestRunning = false;
+    }
+    void TearDown() override
+    {
+        HeadsetStatusHook = nullptr;
+        resetDeck(decks[DeckA], DeckA);
+    }
+};
+
+}  // namespace
+
+TEST_F(HeadsetSyncTest, SliderSetsTheOffset)
+{
+    HeadsetSyncDialog dialog(nullptr);
+    auto* slider = ControlById<QSlider>(&dialog, 1047);
+    EXPECT_EQ(slider->value(), 250);
+    struct Case {
+        int position;
+        double ms, bytes;
+        const char* label;
+        const char* status;
+    } cases[] = {
+        {0, -250, -44100, "Headphone / Speaker Offset:       -250  Ms", "Headset Sync:  -250 ms"},
+        {500, 250, 44100, "Headphone / Speaker Offset:       250  Ms", "Headset Sync:  250 ms"},
+        {260, 10, 1764, "Headphone / Speaker Offset:       10  Ms", "Headset Sync:  10 ms"},
+    };
+    for (const Case& c : cases) {
+        slider->setValue(c.position);
+        EXPECT_EQ(Settings.headsetSyncMs, c.ms);
+        EXPECT_NEAR(mixer.monitorOffset.load(), c.bytes, 1e-9);
+        EXPECT_EQ(ControlById<QLabel>(&dialog, 1048)->text().toStdString(), c.label);
+        EXPECT_EQ(statusField, c.status);
+    }
+}
+
+TEST_F(HeadsetSyncTest, OkStoresTheCheckBoxAndTheCloseBoxWritesTheSettings)
+{
+    {
+        HeadsetSyncDialog dialog(nullptr);
+        ControlById<QCheckBox>(&dialog, 1050)->setChecked(true);
+        ControlById<QPushButton>(&dialog, 1)->click();
+        EXPECT_EQ(dialog.result(), 1);
+    }
+    EXPECT_EQ(Settings.headsetSyncAtStart, 1u);
+    EXPECT_EQ(decks[DeckA].ended.load(), 0u);  // no test ran: Deck A untouched
+
+    const auto file = std::filesystem::path(ProgramFolder()) / "settings.dat";
+    std::filesystem::remove(file);
+    {
+        HeadsetSyncDialog dialog(nullptr);
+        ControlById<QCheckBox>(&dialog, 1050)->setChecked(false);
+        dialog.reject();
+    }
+    EXPECT_EQ(Settings.headsetSyncAtStart, 1u);
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+TEST_F(HeadsetSyncTest, TestLoopsTheMetronomeOnDeckA)
+{
+    writeWav(ProgramFolder() + "Sync Metronome.wav", 44100, 16, 2, bytesOf(sine(44100)));
+    setCrossFader(0.7);
+    HeadsetSyncDialog dialog(nullptr);
+    ControlById<QPushButton>(&dialog, 2)->click();
+    const Deck& deck = decks[DeckA];
+    EXPECT_TRUE(HeadsetTestRunning);
+    EXPECT_EQ(mixer.crossFader.load(), 0.0);
+    EXPECT_NEAR(mixer.crossGainB.load(), 0.0, 1e-12);
+    ASSERT_EQ(deck.hasAudio.load(), 1u);
+    EXPECT_EQ(deck.loopStart.load(), deck.startPos.load());
+    EXPECT_EQ(deck.loopEnd.load(), deck.endPos.load());
+    char loaded[kDeckPathBytes];
+    readDeckPath(deck, loaded);
+    EXPECT_EQ(std::string(loaded), ProgramFolder() + "Sync Metronome.wav");
+
+    ControlById<QPushButton>(&dialog, 1)->click();
+    EXPECT_FALSE(HeadsetTestRunning);
+    EXPECT_EQ(deck.ended.load(), 1u);
+    EXPECT_EQ(deck.loopEnd.load(), 0.0);  // the selection is cleared
+    EXPECT_EQ(deck.loopOn.load(), 0u);
+}

@@ -1,0 +1,98 @@
+// Maximize in place: the gain from the positive peak with the limit, files of other formats
+// and without a positive sample left alone, chunks after the data kept, the progress window.
+#include <gtest/gtest.h>
+
+#include "export/Maximize.h"
+#include "library/ImportProgressWindow.h"
+#include "tests/export/ExportFixture.h"
+#include "tests/support/TestHome.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+using namespace exporttest;
+
+namespace {
+
+std::string path() { return testsupport::homePath("rec.wav").string(); }
+
+std::vector<int16_t> samplesOf(const std::vector<uint8_t>& file, size_t offset, size_t count)
+{
+    std::vector<int16_t> s(count);
+    std::memcpy(s.data(), file.data() + offset, count * 2);
+    return s;
+}
+
+}  // namespace
+
+TEST(Maximize, ScalesByTheLargestPositiveSampleAndLimits)
+{
+    // 50000 frames over two blocks; the peak sits in the second block.
+    std::vector<int16_t> pcm(100000, 0);
+    pcm[10] = 1000;
+    pcm[11] = -1000;
+    pcm[70001] = 16383;
+    pcm[70002] = -16384;
+    pcm[70003] = -20000;
+    pcm[99999] = 8191;
+    const std::vector<uint8_t> tail = {'k', 'e', 'e', 'p', ' ', 'm', 'e', '!'};
+    writeWav(path(), 44100, 16, 2, bytesOf(pcm), tail);
+
+    ImportProgressWindow* window = openImportProgress(nullptr, 1);
+    EXPECT_TRUE(maximizeAudioFile(nullptr, path().c_str()));
+    EXPECT_EQ(window->windowTitle(), " Maximize Audio File");
+    closeImportProgress();
+
+    const auto file = readFile(path());
+    ASSERT_EQ(file.size(), 44 + 200000 + 8 + tail.size());
+    const auto out = samplesOf(file, 44, pcm.size());
+    const double gain = 32767.0 / 16383.0;
+    EXPECT_EQ(out[70001], 32766);
+    EXPECT_EQ(out[70002], -32766);
+    EXPECT_EQ(out[70003], -32766);
+    EXPECT_EQ(out[10], int16_t(1000 * gain));
+    EXPECT_EQ(out[11], int16_t(-1000 * gain));  // toward zero
+    EXPECT_EQ(out[99999], int16_t(8191 * gain));
+    EXPECT_EQ(out[0], 0);
+    // The chunk behind the data is untouched.
+    EXPECT_EQ(std::string(file.end() - 16, file.end()), std::string("LIST\x08\0\0\0keep me!", 16));
+}
+
+TEST(Maximize, LeavesOtherFilesUnchanged)
+{
+    std::vector<int16_t> quiet(40000, 0);
+    quiet[7] = 3000;
+    std::vector<int16_t> negative(40000, -5);
+    struct Case {
+        const char* name;
+        uint32_t rate;
+        uint16_t channels;
+        std::vector<int16_t> pcm;
+    } cases[] = {
+        {"22050 Hz", 22050, 2, quiet},
+        {"mono", 44100, 1, quiet},
+        {"no positive sample", 44100, 2, negative},
+        {"silence", 44100, 2, std::vector<int16_t>(40000, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeWav(path(), c.rate, 16, c.channels, bytesOf(c.pcm));
+        const auto before = readFile(path());
+        EXPECT_FALSE(maximizeAudioFile(nullptr, path().c_str()));
+        EXPECT_EQ(readFile(path()), before);
+    }
+    EXPECT_FALSE(maximizeAudioFile(nullptr, testsupport::homePath("missing.wav").c_str()));
+}
+
+TEST(Maximize, ReadOnlyFileIsLeftAlone)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only files";
+    std::vector<int16_t> pcm(40000, 100);
+    writeWav(path(), 44100, 16, 2, bytesOf(pcm));
+    std::filesystem::permissions(path(), std::filesystem::perms::owner_read);
+    const auto before = readFile(path());
+    EXPECT_FALSE(maximizeAudioFile(nullptr, path().c_str()));
+    EXPECT_EQ(readFile(path()), before);
+    std::filesystem::permissions(path(), std::filesystem::perms::owner_all);
+}
