@@ -16,17 +16,24 @@ const double kOverviewBandCoefficient = svfCoefficient(150.0);
 
 void closeOverviewColumn(LoadAnalysis& a, Deck& deck)
 {
-    const double column = std::trunc(a.columnClock);
+    const uint32_t column = a.columnIndex;
     uint8_t* overview = deck.overview.load();
-    if (overview && column < double(deck.overviewBytes.load())) {
+    if (overview && column < deck.overviewBytes.load()) {
         const double v = a.wavFile ? std::trunc(a.peak * 0.00048828125)
                                    : (a.count ? std::trunc(a.sum / a.count * 0.0009765625) : 0.0);
         // A resonant peak can pass what one byte holds; the column then shows full height.
-        overview[uint32_t(column)] = v > 255.0 ? 255 : (v < 0.0 ? 0 : uint8_t(v));
+        overview[column] = v > 255.0 ? 255 : (v < 0.0 ? 0 : uint8_t(v));
     }
     a.peak = 0.0;
     a.sum = 0.0;
     a.count = 0;
+}
+
+// The frame count at which live-waveform column a.column is complete (at least one frame).
+uint64_t columnEnd(const LoadAnalysis& a)
+{
+    const double end = std::ceil(a.framesPerColumn * double(a.column + 1));
+    return end < 1.0 ? 1 : uint64_t(end);
 }
 
 double clampTempo(double bpm)
@@ -43,7 +50,7 @@ void beginLoadAnalysis(LoadAnalysis& a, int deckIndex, bool wavFile, uint32_t pc
     a.wavFile = wavFile;
     a.tempo = tempoHandle;
     a.framesPerColumn = double(pcmBytes) / 4.0 / 348.0;
-    a.nextColumnAt = a.framesPerColumn;
+    a.nextColumnAt = columnEnd(a);
 }
 
 void analyseFrame(LoadAnalysis& a, Deck& deck, double x, uint64_t frame)
@@ -59,22 +66,27 @@ void analyseFrame(LoadAnalysis& a, Deck& deck, double x, uint64_t frame)
         a.sum += std::fabs(v);
         a.count += 1;
     }
-    const double fraction = a.columnClock - std::trunc(a.columnClock);
-    if (fraction + kColumnStep >= 1.0)
+    if (a.columnFraction + kColumnStep >= 1.0) {
         closeOverviewColumn(a, deck);
-    a.columnClock += kColumnStep;
+        a.columnIndex += 1;
+        a.columnFraction -= 1.0;
+    }
+    a.columnFraction += kColumnStep;
 
     // Live waveform: one line per 348th of the track.
     if (x < a.low)
         a.low = x;
     if (x > a.high)
         a.high = x;
-    if (double(frame + 1) >= a.nextColumnAt) {
+    if (frame + 1 >= a.nextColumnAt) {
         if (deckHooks.drawLiveWaveform)
             deckHooks.drawLiveWaveform(a.deckIndex, a.column, a.low / 70000.0, a.high / 70000.0);
-        if (a.column < 347)
+        if (a.column < 347) {
             a.column += 1;
-        a.nextColumnAt += a.framesPerColumn > 0.0 ? a.framesPerColumn : 1.0;
+            a.nextColumnAt = columnEnd(a);
+        } else {
+            a.nextColumnAt = frame + 1 + (a.framesPerColumn < 1.0 ? 1 : uint64_t(a.framesPerColumn));
+        }
         a.low = 0.0;
         a.high = 0.0;
     }

@@ -19,14 +19,15 @@ struct LoadAnalysis {
 
     // Overview.
     SvfState overviewFilter;
-    double columnClock = 0.0;
+    uint32_t columnIndex = 0;     // the overview column clock: whole part ...
+    double columnFraction = 0.0;  // ... and fraction, kept apart so no frame truncates
     double peak = 0.0;
     double sum = 0.0;
     uint32_t count = 0;
 
     // Live waveform.
     double framesPerColumn = 0.0;
-    double nextColumnAt = 0.0;
+    uint64_t nextColumnAt = 0;    // frame count that completes the current column
     int column = 0;
     double low = 0.0;
     double high = 0.0;
