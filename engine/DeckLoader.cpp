@@ -13,6 +13,7 @@
 #include "engine/TempoBinding.h"
 #include "engine/WavFile.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +93,9 @@ void silenceDeck(Deck& deck)
     deck.hasAudio = 0;
     if (deck.onMonitor.load())
         syncMonitorCopy();
+    // The cleared flag must be visible before the render's block event is read: a block
+    // that starts after this point sees hasAudio 0, one that started before is waited for.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     waitForRenderedBlock();
 }
 

@@ -5,12 +5,17 @@
 #include "tests/engine/DeckFixture.h"
 #include "tests/support/TestHome.h"
 
+#include "engine/AudioDevices.h"
 #include "engine/DeckLoader.h"
 #include "engine/EngineFlags.h"
 #include "engine/MediaInfo.h"
 #include "engine/MixerState.h"
 #include "engine/Render.h"
+#include "engine/VirtualAudio.h"
 #include "engine/WavFile.h"
+
+#include <chrono>
+#include <thread>
 
 #include <cmath>
 #include <cstdio>
@@ -368,4 +373,30 @@ TEST_F(LoaderTest, CommitModesPumpAtTheirRates)
         EXPECT_GE(seen().pumps, c.least) << c.mode;
         EXPECT_LE(seen().pumps, c.most) << c.mode;
     }
+}
+
+TEST_F(LoaderTest, ReloadingWhileTheDeviceRendersSwapsBuffersSafely)
+{
+    // The virtual device renders on its own clock thread while the deck is loaded again and
+    // again: each load frees the buffer the render has just been playing.
+    setVirtualAudioManual(false);
+    mixer.auxInOn = 0;
+    const std::string a = makeWav("a.wav", 44100, 16, 2, 44100 / 2);
+    const std::string b = makeWav("b.wav", 22050, 8, 1, 22050 / 2);
+    AudioOutput* master = openAudio(44100, 1024, 4, 2, &renderBlock);
+    ASSERT_TRUE(master);
+    const uint64_t before = audioCounters.masterBlocksPlayed.load();
+    for (int i = 0; i < 12; ++i) {
+        loadOntoDeck(DeckA, (i % 2 ? b : a).c_str());
+        decks[DeckA].speed = 1.0;
+        ASSERT_TRUE(decks[DeckA].loadComplete.load());
+        ASSERT_TRUE(decks[DeckA].playing.load());
+    }
+    // The render went on between the loads.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (audioCounters.masterBlocksPlayed.load() < before + 12 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_GE(audioCounters.masterBlocksPlayed.load(), before + 12);
+    closeAudio(master);
+    AudioClosedAck = 0;
 }
