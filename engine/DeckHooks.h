@@ -3,7 +3,7 @@
 // the engine (main loop, user dialogs, media pool, play list, skin). Start-up fills them:
 // the library part with bindDeckLoaderToLibrary (pool, play list, dialogs, settings, time
 // text), the application with the main-loop pump, the Auto DJ switch and the skin drawing
-// (bindDeckDisplay). Every hook may stay empty: the engine then does without it (no pump,
+// (BindDeckDisplay). Every hook may stay empty: the engine then does without it (no pump,
 // no message, no pool, nothing drawn). Hooks are called on the thread noted beside them.
 #include <cstdint>
 
@@ -46,8 +46,8 @@ struct DeckHooks {
     // Controls: 31, 35 level faders; 32 monitor fader; 36 cross-fader; 37, 38 pitch
     // faders; 60, 61 tone arms.
     void (*controlChanged)(int control, double value) = nullptr;
-    // A lamp or switch goes on or off: 43, 44 play lamps; 45, 46 monitor switches; 92, 93
-    // beat lamps.
+    // A lamp or switch goes on or off: 43, 44 play lamps; 45, 46 monitor switches; 47 the
+    // pitch-synchronise switch; 92, 93 beat lamps.
     void (*lampChanged)(int control, bool lit) = nullptr;
     // A load starts: clear and redraw the deck's waveform strip with its loop-region
     // display, and the beat display.
