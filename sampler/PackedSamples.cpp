@@ -33,7 +33,7 @@ UnpackResult unpackSamples(const std::uint8_t* data, std::size_t size, const std
         std::size_t nameEnd = static_cast<const std::uint8_t*>(nul) - data;
         std::string name(reinterpret_cast<const char*>(data + at), nameEnd - at);
         if (name.empty()) {
-            result.complete = true;
+            result.complete = result.failed == 0;
             return result;
         }
         at = nameEnd + 1;
@@ -47,9 +47,10 @@ UnpackResult unpackSamples(const std::uint8_t* data, std::size_t size, const std
         if (leavesFolder(name)) {
             ++result.skipped;
         } else {
-            if (!writeWhole(folder + name, data + at, count))
-                return result;
-            ++result.written;
+            if (writeWhole(folder + name, data + at, count))
+                ++result.written;
+            else
+                ++result.failed;
         }
         at += count;
     }

@@ -96,3 +96,16 @@ TEST(PackedSamples, ArchiveCutShortStopsWithoutWritingThePartialRecord)
         EXPECT_EQ(fs::exists(dir + "Two.wav"), c.written == 2) << c.dropped;
     }
 }
+
+TEST(PackedSamples, AFileThatCannotBeWrittenIsSkippedAndTheRestAreWritten)
+{
+    std::string dir = folder();
+    fs::create_directories(dir + "Blocked.wav");  // a folder in the way of the file
+    std::vector<std::uint8_t> archive =
+        packSamples({{"First.wav", {1}}, {"Blocked.wav", {2}}, {"Last.wav", {3}}});
+    UnpackResult result = unpackSamples(archive.data(), archive.size(), dir);
+    EXPECT_FALSE(result.complete);
+    EXPECT_EQ(result.written, 2);
+    EXPECT_EQ(result.failed, 1);
+    EXPECT_EQ(bytesOf(dir + "Last.wav"), std::vector<std::uint8_t>{3});
+}
