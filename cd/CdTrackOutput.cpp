@@ -1,6 +1,7 @@
 #include "cd/CdTrackOutput.h"
 
 #include "app/core/Settings.h"
+#include "cd/CdMp3Output.h"
 #include "cd/CdWavOutput.h"
 #include "cd/CdWmaOutput.h"
 
@@ -12,6 +13,8 @@ std::unique_ptr<CdTrackOutput> makeCdTrackOutput(uint32_t formatIndex,
         return std::make_unique<CdWavOutput>(settings.wavSampleRate,
                                              uint16_t(settings.wavBitDepthIndex * 8 + 8),
                                              uint16_t(settings.wavChannelIndex + 1));
+    case 1:
+        return std::make_unique<CdMp3Output>(settings, owner);
     case 2:
         return std::make_unique<CdWmaOutput>(
             settings.wmaBitrateIndex == 0 ? WmaProfile::Stereo64 : WmaProfile::Stereo128, owner);

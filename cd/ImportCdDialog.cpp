@@ -17,6 +17,7 @@
 #include "cd/CdDrive.h"
 #include "cd/CdHostHooks.h"
 #include "cd/CdRip.h"
+#include "export/ExportSettingsDialogs.h"
 
 namespace {
 
@@ -81,8 +82,7 @@ void ImportCdDialog::build()
     format_ = form.list(1018, {125, 44, 170, 12});
     format_->addItems({"WAV - Uncompressed PCM Wave Format", "MP3 - MPEG Layer III",
                        "WMA - Windows Media Audio"});
-    // Settings opens the format's settings dialog of audio export, which is not built yet.
-    form.button(3, "Settings", {245, 60, 50, 14});
+    auto* settings = form.button(3, "Settings", {245, 60, 50, 14});
     form.text(-1, "Import To", {125, 80, 170, 9});
     folder_ = form.edit(1066, {125, 90, 170, 12});
     folder_->setReadOnly(true);
@@ -97,6 +97,7 @@ void ImportCdDialog::build()
     status_ = form.text(1038, "", {7, 190, 288, 9});
 
     connect(selectAll, &QPushButton::clicked, this, [this] { selectAllTracks(); });
+    connect(settings, &QPushButton::clicked, this, [this] { openSettings(); });
     connect(change, &QPushButton::clicked, this, [this] { changeFolder(); });
     connect(explore, &QPushButton::clicked, this, [this] { exploreFolder(); });
     connect(importButton_, &QPushButton::clicked, this, [this] { startImport(); });
@@ -202,6 +203,12 @@ void ImportCdDialog::startImport()
         ShowMessage(this,
                     "CD Import Complete\n\nClick on 'Explore' to view\nthe imported tracks",
                     " IMPORT COMPLETE");
+}
+
+void ImportCdDialog::openSettings()
+{
+    openFormatSettings(this, uint32_t(std::max(0, format_->currentIndex())));
+    showSummary();
 }
 
 void ImportCdDialog::changeFolder()

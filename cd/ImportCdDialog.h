@@ -28,6 +28,7 @@ public:
     void refreshTracks();
     void selectAllTracks();
     void startImport();
+    void openSettings();  // the settings dialog of the chosen format
     void changeFolder();
     void exploreFolder();
     // Close: keeps the format choice in the settings, then ends the dialog.

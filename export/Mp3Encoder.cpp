@@ -183,8 +183,9 @@ uint32_t beEncodeChunk(Mp3Stream* stream, uint32_t samples, const int16_t* pcm, 
     if (!stream)
         return BE_ERR_INVALID_HANDLE;
     // LAME takes the frames of interleaved stereo; the buffer is only read.
-    const int n = stream->library->encode(stream->flags, const_cast<short*>(pcm), int(samples / 2), out,
-                                          int(stream->bufferBytes));
+    const uint32_t frames = samples / 2;
+    const uint32_t room = std::max(stream->bufferBytes, frames * 5 / 4 + 7200);
+    const int n = stream->library->encode(stream->flags, const_cast<short*>(pcm), int(frames), out, int(room));
     if (n < 0)
         return BE_ERR_BUFFER_TOO_SMALL;
     written = uint32_t(n);

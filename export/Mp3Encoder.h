@@ -71,8 +71,9 @@ inline constexpr uint32_t BE_ERR_SUCCESSFUL = 0;
 // beEncodeChunk takes, bufferBytes the output buffer every call needs.
 uint32_t beInitStream(Mp3EncoderLibrary* library, const BE_CONFIG& config, uint32_t& samples,
                       uint32_t& bufferBytes, Mp3Stream*& stream);
-// Encodes `samples` interleaved stereo samples (at most the stream's chunk); written gets
-// the bytes put into `out`.
+// Encodes `samples` interleaved stereo samples; written gets the bytes put into `out`,
+// which holds at least the stream's bufferBytes and, for more samples than one chunk,
+// 1.25 x the frames + 7200 bytes.
 uint32_t beEncodeChunk(Mp3Stream* stream, uint32_t samples, const int16_t* pcm, uint8_t* out, uint32_t& written);
 // Flushes the last frames into `out`.
 uint32_t beDeinitStream(Mp3Stream* stream, uint8_t* out, uint32_t& written);

@@ -313,4 +313,31 @@ TEST_F(CdImportRunTest, WmaImportEncodesTheTrack)
     EXPECT_NEAR(double(bytes) / format.blockAlign, 375.0 * 588, 4096.0);
 }
 
+TEST_F(CdImportRunTest, Mp3ImportEncodesTheTrackWithItsInfoTag)
+{
+    insertDisc({375});  // five seconds
+    settings.mp3BitrateIndex = 2;
+    settings.mp3VariableBitRate = 1;
+    ASSERT_TRUE(runCdImport(0, {0}, 1, settings, nullptr, [](int) {}, [](int) {}, ignoreProgress));
+    std::string path;
+    for (const auto& entry : fs::directory_iterator(folder))
+        path = entry.path().string();
+    ASSERT_EQ(fs::path(path).extension(), ".mp3");
+    std::vector<char> head(400);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ASSERT_TRUE(file);
+    head.resize(std::fread(head.data(), 1, head.size(), file));
+    std::fclose(file);
+    EXPECT_NE(std::string(head.begin(), head.end()).find("Info"), std::string::npos);
+    MediaReaderPtr reader = openMediaReader(path.c_str());
+    ASSERT_TRUE(reader);
+    uint64_t bytes = 0;
+    MediaSample sample;
+    while (nextMediaSample(*reader, sample))
+        bytes += sample.length;
+    // 128 kbps for five seconds, and the frames of the track (the decoder keeps the delay).
+    EXPECT_NEAR(double(fs::file_size(path)), 128000.0 / 8 * 5, 4000.0);
+    EXPECT_NEAR(double(bytes) / 4, 375.0 * 588, 2 * 1152.0);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // summaries, the messages, an import with its files, and Stop.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -161,6 +162,30 @@ TEST_F(ImportCdDialogTest, StopEndsTheImportWithoutTheCompletionMessage)
     const auto names = files();
     ASSERT_EQ(names.size(), 1u) << "track 1 was under way; 2 and 3 never started";
     EXPECT_EQ(names[0].rfind("CD_TRACK_01_", 0), 0u);
+}
+
+TEST_F(ImportCdDialogTest, SettingsOpensTheFormatsSettingsDialog)
+{
+    ImportCdDialog dialog(nullptr);
+    ControlById<QComboBox>(&dialog, 1018)->setCurrentIndex(1);
+    int shown = 0;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        ASSERT_TRUE(modal);
+        shown = modal->property("templateId").toInt();
+        ControlById<QComboBox>(modal, 1076)->setCurrentIndex(0);
+        ControlById<QPushButton>(modal, 1)->click();
+    });
+    QTimer fallback;
+    QObject::connect(&fallback, &QTimer::timeout, [] {
+        if (QWidget* stray = QApplication::activeModalWidget(); stray && stray->property("templateId").toInt() != 368)
+            static_cast<QDialog*>(stray)->reject();
+    });
+    fallback.start(3000);
+    ControlById<QPushButton>(&dialog, 3)->click();
+    EXPECT_EQ(shown, 366);
+    EXPECT_EQ(Settings.mp3BitrateIndex, 0u);
+    EXPECT_EQ(dialog.summaryText(), " Summary:  32 kBps");
 }
 
 TEST(ImportCdDialogAlone, NoDriveStillOpensTheDialog)
