@@ -1,0 +1,62 @@
+#include "app/FileDrops.h"
+
+#include "app/HitTest.h"
+#include "app/MainCommands.h"
+#include "app/PlaylistPanel.h"
+#include "engine/Deck.h"
+#include "library/DeckLoading.h"
+#include "library/Import.h"
+#include "library/ImportProgressWindow.h"
+#include "library/ImportReport.h"
+#include "library/Playlist.h"
+
+#include <QWidget>
+
+namespace {
+
+void dropOnDeck(int deck, const std::vector<std::string>& paths)
+{
+    if (paths.size() != 1)
+        return;
+    decks[deck].fromPlaylist = 0;
+    requestDeckLoad(deck, paths.front().c_str());
+}
+
+void dropOnPlaylist(const std::vector<std::string>& paths)
+{
+    QWidget* owner = CommandOwner();
+    NotLoadedList.clear();
+    selectNoEntries();
+    // Disabled first: the busy window made afterwards stays usable.
+    if (owner)
+        owner->setEnabled(false);
+    ImportProgressWindow* busy = openImportProgress(owner, int(paths.size()));
+    ImportBusy = true;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (busy && busy->cancelRequested)
+            break;
+        importFile(paths[i].c_str(), int(i));
+    }
+    closeImportProgress();
+    ImportBusy = false;
+    if (!NotLoadedList.empty())
+        showImportReport(owner);
+    RedrawPlaylistPanel();
+    if (owner)
+        owner->setEnabled(true);
+}
+
+}  // namespace
+
+void DropFiles(int x, int y, const std::vector<std::string>& paths)
+{
+    if (paths.empty())
+        return;
+    const int n = HitTest(x, y);
+    if (n == 17 || n == 96)
+        dropOnDeck(0, paths);
+    else if (n == 18 || n == 97)
+        dropOnDeck(1, paths);
+    else if (n >= 19 && n <= 27)
+        dropOnPlaylist(paths);
+}

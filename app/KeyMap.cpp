@@ -1,0 +1,174 @@
+#include "app/KeyMap.h"
+
+#include "app/AutoDj.h"
+#include "app/MainCommands.h"
+#include "app/MainWindow.h"
+#include "app/SkinControl.h"
+#include "app/SkinDraw.h"
+#include "app/SkinPointer.h"
+#include "app/core/Settings.h"
+#include "engine/DeckEffects.h"
+#include "engine/MixerState.h"
+#include "engine/Transport.h"
+#include "sampler/SamplerTriggers.h"
+
+#include <QString>
+
+namespace {
+
+// The unshifted key of a shifted character on the usual layout.
+int physicalKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Exclam: return Qt::Key_1;
+    case Qt::Key_At: return Qt::Key_2;
+    case Qt::Key_NumberSign: return Qt::Key_3;
+    case Qt::Key_Dollar: return Qt::Key_4;
+    case Qt::Key_Percent: return Qt::Key_5;
+    case Qt::Key_Plus: return Qt::Key_Equal;
+    case Qt::Key_Underscore: return Qt::Key_Minus;
+    case Qt::Key_BraceRight: return Qt::Key_BracketRight;
+    case Qt::Key_BraceLeft: return Qt::Key_BracketLeft;
+    case Qt::Key_Colon: return Qt::Key_Semicolon;
+    case Qt::Key_AsciiTilde: return Qt::Key_QuoteLeft;
+    case Qt::Key_Bar: return Qt::Key_Backslash;
+    case Qt::Key_QuoteDbl: return Qt::Key_Apostrophe;
+    case Qt::Key_Greater: return Qt::Key_Period;
+    case Qt::Key_Less: return Qt::Key_Comma;
+    default: return key;
+    }
+}
+
+void showLamp(int n, bool lit)
+{
+    if (lit) {
+        RedrawControl(n);
+    } else {
+        RestoreBackground(n);
+        MarkControlArea(n);
+    }
+}
+
+void changeHeadsetDelay(double by)
+{
+    const double ms = Settings.headsetSyncMs;
+    if ((by > 0 && ms < HeadsetDelayLimitMs) || (by < 0 && ms > -HeadsetDelayLimitMs))
+        Settings.headsetSyncMs = ms + by;
+    mixer.monitorOffset = Settings.headsetSyncMs * 176.4;
+    if (TheMainWindow)
+        TheMainWindow->setStatusText(3, QString::fromStdString(HeadsetSyncText(Settings.headsetSyncMs)));
+}
+
+// Delete acts on the list the last press was on.
+void deleteKey()
+{
+    const int pressed = SkinPointer.pressedControl;
+    if ((pressed >= 19 && pressed <= 30) || pressed == 10)
+        SendCommand(40073);
+    else if ((pressed >= 77 && pressed <= 85) || pressed == 14)
+        SendCommand(40090);
+    else if ((pressed >= 66 && pressed <= 74) || pressed == 6)
+        SendCommand(40081);
+}
+
+// The level fader under the mouse: 31 is Deck A's, 35 Deck B's.
+int faderDeck()
+{
+    const int n = HoveredControl;
+    return n == 31 ? 0 : n == 35 ? 1 : -1;
+}
+
+void plainKey(int key, bool ctrl)
+{
+    const DeckId current = currentDeck();
+    switch (key) {
+    case Qt::Key_Backspace: SendCommand(40270); break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: hotCue(); break;
+    case Qt::Key_Escape: stopAllSlots(); break;
+    case Qt::Key_Space: requestBeatMatch(); break;
+    case Qt::Key_PageUp: seekBeats(4.0); break;
+    case Qt::Key_PageDown: seekBeats(-4.0); break;
+    case Qt::Key_Equal: seekBeats(1.0); break;
+    case Qt::Key_Minus: seekBeats(-1.0); break;
+    case Qt::Key_BracketRight: seekBeats(0.25); break;
+    case Qt::Key_BracketLeft: seekBeats(-0.25); break;
+    case Qt::Key_Home: seekStart(); break;
+    case Qt::Key_Left: crossFaderPreset(0.0); break;
+    case Qt::Key_Up:
+    case Qt::Key_Down: crossFaderPreset(0.5); break;
+    case Qt::Key_Right: crossFaderPreset(1.0); break;
+    case Qt::Key_Delete: deleteKey(); break;
+    case Qt::Key_1:
+    case Qt::Key_2:
+    case Qt::Key_3:
+    case Qt::Key_4:
+    case Qt::Key_5:
+        disarmEffectRepeat(current);
+        selectRegion(current, key - Qt::Key_0, ctrl);
+        break;
+    case Qt::Key_A: ToggleAutoDj(); break;
+    case Qt::Key_B: SendCommand(40044); break;
+    case Qt::Key_C: clearLoop(current); break;
+    case Qt::Key_E: SendCommand(40201); break;
+    case Qt::Key_F: SendCommand(40051); break;
+    case Qt::Key_I:
+        if (faderDeck() >= 0)
+            fadeIn(DeckId(faderDeck()));
+        break;
+    case Qt::Key_L: playLoop(current); break;
+    case Qt::Key_M: setMonitorDeck(current == DeckA ? DeckB : DeckA); break;
+    case Qt::Key_O:
+        if (faderDeck() >= 0)
+            fadeOut(DeckId(faderDeck()));
+        break;
+    case Qt::Key_V:
+        mixer.auxInOn = mixer.auxInOn ? 0u : 1u;
+        showLamp(49, mixer.auxInOn != 0);
+        showLamp(50, mixer.voiceOverOn != 0);
+        break;
+    case Qt::Key_X: SendCommand(40050); break;
+    case Qt::Key_Semicolon: toggleTimeStretch(current); break;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_Backslash: stretchMore(current); break;
+    case Qt::Key_Apostrophe: stretchLess(current); break;
+    case Qt::Key_Period: nudgeFasterHeld = 1; break;
+    case Qt::Key_Comma: nudgeSlowerHeld = 1; break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+void OnKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F8) {
+        triggerSlot(uint32_t(key - Qt::Key_F1));
+        return;
+    }
+    const bool keypad = modifiers & Qt::KeypadModifier;
+    if (keypad && key == Qt::Key_Plus) {
+        changeHeadsetDelay(1.0);
+        return;
+    }
+    if (keypad && key == Qt::Key_Minus) {
+        changeHeadsetDelay(-1.0);
+        return;
+    }
+    key = physicalKey(key);
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    if (ctrl && key == Qt::Key_Z)
+        SendCommand(40023);
+    if (ctrl && key == Qt::Key_A)
+        SendCommand(40075);
+    plainKey(key, ctrl);
+}
+
+void OnKeyUp(int key)
+{
+    key = physicalKey(key);
+    if (key == Qt::Key_Period)
+        nudgeFasterHeld = 0;
+    else if (key == Qt::Key_Comma)
+        nudgeSlowerHeld = 0;
+}

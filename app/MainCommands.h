@@ -1,0 +1,38 @@
+#pragma once
+// The command table of the main window: every menu item, button and key that names a
+// command number ends up in RunMainCommand. Main thread.
+#include <string>
+
+class QWidget;
+
+// Carries out command id; false for a number the table does not know.
+bool RunMainCommand(int id);
+
+// The deck of the hovered control: 0 for the Deck A turntable and strip (17, 96), 1 for
+// Deck B's (18, 97), -1 otherwise.
+int DeckOfHoveredControl();
+
+// The window the commands' dialogs belong to (the main window, or none).
+QWidget* CommandOwner();
+
+// Runs a modal step with the skin ignoring drags; input comes back after one more pass of
+// the message pump.
+template <class Step>
+void WithSkinInputPaused(Step step);
+void PauseSkinInput();
+void ResumeSkinInput();
+
+template <class Step>
+void WithSkinInputPaused(Step step)
+{
+    PauseSkinInput();
+    step();
+    ResumeSkinInput();
+}
+
+// The status text of the headset delay ("Headset Sync:  12 ms").
+std::string HeadsetSyncText(double ms);
+
+// Installs the command table as MainWindow's command procedure and the skin's share of
+// the lower layers' hooks (recording display, file-list dialogs).
+void InstallMainCommands();

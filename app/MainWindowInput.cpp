@@ -1,0 +1,142 @@
+#include "app/MainWindowInput.h"
+
+#include "app/FileDrops.h"
+#include "app/KeyMap.h"
+#include "app/MainCommands.h"
+#include "app/MainWindow.h"
+#include "app/SkinMouse.h"
+#include "app/SkinView.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> droppedFiles(const QMimeData* data)
+{
+    std::vector<std::string> paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            paths.push_back(url.toLocalFile().toStdString());
+    return paths;
+}
+
+class MainWindowInputFilter : public QObject {
+public:
+    MainWindowInputFilter(MainWindow* window) : QObject(window), window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_->skin())
+            return skinEvent(event);
+        if (watched == window_)
+            return windowEvent(event);
+        return false;
+    }
+
+private:
+    bool skinEvent(QEvent* event)
+    {
+        switch (event->type()) {
+        case QEvent::MouseMove: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint p = mouse->position().toPoint();
+            OnMouseMove(p.x(), p.y(), mouse->buttons() & Qt::LeftButton);
+            return true;
+        }
+        case QEvent::MouseButtonPress: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint p = mouse->position().toPoint();
+            if (mouse->button() == Qt::LeftButton)
+                OnLeftPress(p.x(), p.y(), mouse->modifiers() & Qt::ControlModifier);
+            else if (mouse->button() == Qt::RightButton)
+                OnRightPress(p.x(), p.y());
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton) {
+                const QPoint p = mouse->position().toPoint();
+                OnLeftRelease(p.x(), p.y());
+            }
+            return true;
+        }
+        case QEvent::MouseButtonDblClick: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            const QPoint p = mouse->position().toPoint();
+            if (mouse->button() == Qt::LeftButton)
+                OnDoubleClick(p.x(), p.y());
+            else if (mouse->button() == Qt::RightButton)
+                OnRightPress(p.x(), p.y());
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    bool windowEvent(QEvent* event)
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (!key->isAutoRepeat() || (key->key() != Qt::Key_Period && key->key() != Qt::Key_Comma))
+                OnKeyDown(key->key(), key->modifiers());
+            return true;
+        }
+        case QEvent::KeyRelease: {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (!key->isAutoRepeat())
+                OnKeyUp(key->key());
+            return true;
+        }
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (!droppedFiles(drag->mimeData()).empty())
+                drag->acceptProposedAction();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            const std::vector<std::string> paths = droppedFiles(drop->mimeData());
+            if (paths.empty())
+                return true;
+            drop->acceptProposedAction();
+            const QPoint p = window_->skin()->mapFrom(window_, drop->position().toPoint());
+            // The drop is handled once the file manager has been answered: the import may
+            // show dialogs.
+            QMetaObject::invokeMethod(
+                window_, [p, paths] { DropFiles(p.x(), p.y(), paths); }, Qt::QueuedConnection);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    MainWindow* window_;
+};
+
+}  // namespace
+
+void InstallMainWindowInput(MainWindow* window)
+{
+    InstallMainCommands();
+    ResetSkinMouse();
+    if (!window)
+        return;
+    auto* filter = new MainWindowInputFilter(window);
+    window->installEventFilter(filter);
+    window->skin()->installEventFilter(filter);
+}

@@ -1,0 +1,411 @@
+// The mouse buttons on the skin: what a left press, a release, a double-click and a right
+// press do on each control, and dropping a dragged row onto another list or a turntable.
+#include "app/SkinMouse.h"
+
+#include "app/AutoDj.h"
+#include "app/BackBuffer.h"
+#include "app/DeckDisplays.h"
+#include "app/FileListCommands.h"
+#include "app/FileListRows.h"
+#include "app/HitTest.h"
+#include "app/Hover.h"
+#include "app/MainCommands.h"
+#include "app/MainMenus.h"
+#include "app/MainWindow.h"
+#include "app/PlaylistPanel.h"
+#include "app/RefreshMouse.h"
+#include "app/SkinDraw.h"
+#include "app/SkinPointer.h"
+#include "app/SkinResources.h"
+#include "app/core/Settings.h"
+#include "app/core/UserDialogs.h"
+#include "engine/DeckEffects.h"
+#include "engine/MixerState.h"
+#include "engine/Recorder.h"
+#include "engine/Transport.h"
+#include "library/AutoScan.h"
+#include "library/DeckLoading.h"
+#include "library/FileLists.h"
+#include "library/MediaPoolDialog.h"
+#include "library/Playlist.h"
+#include "library/PlaylistCommands.h"
+#include "library/PlaylistDecks.h"
+#include "library/PlaylistWindows.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+#include <QWidget>
+
+namespace {
+
+bool isPlaylistRow(int n) { return n >= 19 && n <= 27; }
+bool isRecordingsRow(int n) { return n >= 66 && n <= 74; }
+bool isFilesRow(int n) { return n >= 77 && n <= 85; }
+
+bool entryInUse(long long index)
+{
+    return index >= 0 && index < PlaylistSlots && ThePlaylist.entries[index].present;
+}
+
+// The entry a play-list row shows; -1 for any other control.
+int entryOfRow(int control) { return isPlaylistRow(control) ? int(ThePlaylist.topRow) + control - 19 : -1; }
+
+void showLamp(int n, bool lit)
+{
+    if (lit) {
+        RedrawControl(n);
+    } else {
+        RestoreBackground(n);
+        MarkControlArea(n);
+    }
+}
+
+void showAuxInLamps()
+{
+    showLamp(49, mixer.auxInOn != 0);
+    showLamp(50, mixer.voiceOverOn != 0);
+}
+
+// A press on a play-list row toggles its entry (Ctrl keeps the others); a plain press
+// also makes it Auto DJ's current entry.
+void selectPlaylistRow(int n, bool ctrlHeld)
+{
+    const int entry = entryOfRow(n);
+    if (!entryInUse(entry))
+        return;
+    if (!ctrlHeld)
+        selectNoEntries();
+    ThePlaylist.entries[entry].selected ^= 1u;
+    if (!ctrlHeld) {
+        AutoDjState.currentIndex = uint32_t(entry);
+        AutoDjState.listFinished = uint32_t(entry) + 1 >= ThePlaylist.count ? 1u : 0u;
+    }
+    RedrawPlaylistPanel();
+}
+
+void openSelectedEntryFile()
+{
+    const int entry = singleSelectedEntry();
+    if (entry < 0)
+        return;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromUtf8(ThePlaylist.entries[entry].path)));
+}
+
+// A press on a strip: on an end of the selection that end follows the mouse; outside the
+// selection a new one begins at the press; inside it nothing follows.
+void stripPress(DeckId id, int x)
+{
+    Deck& deck = decks[id];
+    uint32_t& mode = SkinMouse.selectionMode[id];
+    const double startX = StripX(id, deck.loopStart), endX = StripX(id, deck.loopEnd);
+    if (std::abs(x - startX) <= 1.0) {
+        mode = 0;
+    } else if (std::abs(x - endX) <= 1.0) {
+        mode = 1;
+    } else if (x < startX || x >= endX) {
+        const double p = StripPosition(id, x);
+        deck.loopStart = p;
+        deck.loopEnd = p;
+        mode = 1;
+        deck.loopOn = 0;
+        DrawPositionOverlay(int(id));
+    } else {
+        mode = 2;
+    }
+    disarmEffectRepeat(id);
+}
+
+// A click on a strip (no drag) moves the play position there, when that part is decoded.
+void stripRelease(DeckId id, int x)
+{
+    Deck& deck = decks[id];
+    if (!deck.hasAudio || RefreshMouse.stripDragged)
+        return;
+    const double p = StripPosition(id, x);
+    if (deck.startPos + deck.loadedBytes >= p) {
+        deck.playPos = p;
+        syncMonitorCopy();
+    }
+    if (SkinMouse.selectionMode[id] == 2)
+        SkinMouse.selectionMode[id] = 0;
+    showArmAtPosition(id);
+    if (id == DeckB)
+        RedrawControl(38);
+    if (deck.autoStart) {
+        deck.playing = 1;
+        deck.ended = 0;
+        RedrawControl(43 + int(id));
+    }
+}
+
+void dropOnTurntable(DeckId id, int entry)
+{
+    if (!entryInUse(entry))
+        return;
+    Deck& deck = decks[id];
+    deck.playlistIndex = uint32_t(entry);
+    Shared<uint32_t>& ending = id == DeckA ? AutoDjState.deckAEnding : AutoDjState.deckBEnding;
+    Shared<uint32_t>& handled = id == DeckA ? AutoDjState.deckAHandled : AutoDjState.deckBHandled;
+    Shared<uint32_t>& otherEnding = id == DeckA ? AutoDjState.deckBEnding : AutoDjState.deckAEnding;
+    Shared<uint32_t>& otherHandled = id == DeckA ? AutoDjState.deckBHandled : AutoDjState.deckAHandled;
+    ending = 0;
+    handled = 0;
+    otherEnding = 1;
+    otherHandled = 1;
+    // The track comes from its play-list entry (its regions and tempo go with it).
+    deck.fromPlaylist = 1;
+    requestDeckLoad(int(id), ThePlaylist.entries[entry].path);
+}
+
+void dropRow(int pressed, int target)
+{
+    if (isPlaylistRow(pressed) && isPlaylistRow(target)) {
+        const int from = SkinMouse.entryUnderMouse, to = entryOfRow(target);
+        if (from != to && entryInUse(from) && entryInUse(to)) {
+            swapEntries(from, to);
+            AutoScanStopRequest = true;
+            RedrawPlaylistPanel();
+        }
+    } else if (isFilesRow(pressed) && isPlaylistRow(target)) {
+        const long long item = (long long)SavedPlaylistList.firstVisible + pressed - 77;
+        if (item < SavedPlaylistList.count && item < SavedPlaylistListRecord::Capacity &&
+            SavedPlaylistList.present[item])
+            loadSelectedPlaylistFile(CommandOwner());
+    } else if (isPlaylistRow(pressed) && isFilesRow(target)) {
+        savePlaylistCommand(CommandOwner());
+    } else if (isPlaylistRow(pressed) && (target == 17 || target == 18)) {
+        dropOnTurntable(target == 17 ? DeckA : DeckB, SkinMouse.entryUnderMouse);
+    }
+}
+
+void sortByHeader(int n)
+{
+    if (!AskQuestion(CommandOwner(),
+                     "This will Re-Arrange your Playlist\n\nTo reverse this operation, choose 'Undo'     \n\nDo you "
+                     "wish to continue?",
+                     " Sort Playlist"))
+        return;
+    const uint32_t column = uint32_t(n - 88);
+    const bool descending = column == Settings.sortColumn ? Settings.sortDescending == 0 : false;
+    Settings.sortColumn = column;
+    Settings.sortDescending = descending ? 1 : 0;
+    sortPlaylist(PlaylistSortColumn(column), descending);
+    RedrawPlaylistPanel();
+}
+
+void showEntryUnderMouse()
+{
+    const int entry = SkinMouse.entryUnderMouse;
+    if (entryInUse(entry) && !ThePlaylist.entries[entry].scanning)
+        RunMainCommand(40018);
+}
+
+void setCursorFor(int n)
+{
+    const HoverCursor cursor = CursorForControl(n);
+    QWidget* screen = SkinScreen();
+    if (!cursor.change || !screen)
+        return;
+    if (cursor.id == HandCursorId)
+        screen->setCursor(HandCursor());
+    else if (cursor.id == ArrowCursorId)
+        screen->setCursor(ArrowCursor());
+    else
+        screen->setCursor(SkinCursor(cursor.id));
+}
+
+}  // namespace
+
+void OnLeftPress(int x, int y, bool ctrlHeld)
+{
+    SkinMouse.ctrlAtPress = ctrlHeld;
+    SkinMouse.x = x;
+    SkinMouse.y = y;
+    const int before = HoveredControl;
+    int n = HitTest(x, y);
+    // The refresh may already have seen the button, and the hit test then passes over the
+    // arms: the arm the mouse was on is the one pressed.
+    if (n == NoControl && (before == 60 || before == 61))
+        n = before;
+    SkinPointer.pressedControl = n;
+    SkinMouse.entryUnderMouse = entryOfRow(n);
+
+    if (n >= 0 && n <= 2) {
+        OpenPopupMenu(n, QPoint(SkinControls[n].left, SkinControls[n].bottom - SkinControls[n].top));
+        return;
+    }
+    if (isPlaylistRow(n)) {
+        selectPlaylistRow(n, ctrlHeld);
+        return;
+    }
+    if (isRecordingsRow(n)) {
+        if (Recorder.recording)
+            SendCommand(40197);
+        else
+            SelectRow(FileListId::Recordings, n - 66, ctrlHeld);
+        return;
+    }
+    if (isFilesRow(n)) {
+        SelectRow(FileListId::PlaylistFiles, n - 77, ctrlHeld);
+        return;
+    }
+    switch (n) {
+    case 17:
+    case 18: {
+        const DeckId id = n == 17 ? DeckA : DeckB;
+        decks[id].platterTouched = 1;
+        DeckMenuOpen[id] = 0;
+        break;
+    }
+    case 4:
+        SendCommand(40197);
+        break;
+    case 5:
+        if (!Recorder.recording)
+            playSelectedRecording();
+        break;
+    case 6:
+        if (!Recorder.recording)
+            SendCommand(40081);
+        break;
+    case 7:
+        if (!Recorder.recording)
+            SendCommand(40030);
+        break;
+    case 8:
+        openSelectedEntryFile();
+        break;
+    case 9:
+        SendCommand(40016);
+        break;
+    case 10:
+        SendCommand(40073);
+        break;
+    case 11:
+        if (ThePlaylist.count > 0)
+            launchPlaylist(CommandOwner());
+        break;
+    case 12:
+        WithSkinInputPaused([] { MediaPoolDialog(CommandOwner()); });
+        break;
+    case 13:
+        savePlaylistCommand(CommandOwner());
+        break;
+    case 14:
+        SendCommand(40090);
+        break;
+    case 15:
+        loadSelectedPlaylistFile(CommandOwner());
+        break;
+    case 16:
+        if (selectedFileListCount(SavedPlaylistList) == 1)
+            launchSelectedPlaylistFile(CommandOwner());
+        break;
+    case 48:
+        requestBeatMatch();
+        break;
+    case 51:
+        mixer.auxInOn = mixer.auxInOn ? 0u : 1u;
+        showAuxInLamps();
+        break;
+    case 52:
+        mixer.voiceOverOn = mixer.voiceOverOn ? 0u : 1u;
+        showAuxInLamps();
+        break;
+    case 64:
+    case 65:
+        resetPitch(n == 64 ? DeckA : DeckB);
+        break;
+    case 96:
+    case 97:
+        stripPress(n == 96 ? DeckA : DeckB, x);
+        break;
+    default:
+        break;
+    }
+}
+
+void OnLeftRelease(int x, int y)
+{
+    SkinMouse.x = x;
+    SkinMouse.y = y;
+    const int hovered = HoveredControl;
+    const int pressed = SkinPointer.pressedControl;
+    if (pressed == 17 || pressed == 18 || hovered == 17 || hovered == 18)
+        releasePlatter();
+    if (hovered == 28 || hovered == 29)
+        RedrawPlaylistPanel();
+    if (hovered == 96 || hovered == 97)
+        stripRelease(hovered == 96 ? DeckA : DeckB, x);
+    if (hovered == 3 && pressed == 3 && !SkinPointer.pressing)
+        RunMainCommand(40216);
+
+    SkinPointer.turntableHeld = 0;
+    SkinPointer.pressing = 0;
+    SkinPointer.valueDrag = 0;
+    mixer.platterHeld = 0;
+    SkinMouse.dropTarget = hovered;
+    setCursorFor(HitTest(x, y));
+
+    dropRow(pressed, SkinMouse.dropTarget);
+    if (pressed == 60 || pressed == 61) {
+        const DeckId id = pressed == 60 ? DeckA : DeckB;
+        mixer.toneArmHeld[id] = 0;
+        dropArm(id);
+    }
+    RefreshMouse.stripDragged = 0;
+}
+
+void OnDoubleClick(int x, int y)
+{
+    SkinMouse.x = x;
+    SkinMouse.y = y;
+    const int n = HoveredControl;
+    if (isRecordingsRow(n)) {
+        if (!Recorder.recording)
+            playSelectedRecording();
+    } else if (n >= 88 && n <= 91) {
+        sortByHeader(n);
+    } else if (isPlaylistRow(n)) {
+        SkinMouse.entryUnderMouse = entryOfRow(n);
+        showEntryUnderMouse();
+    } else if (isFilesRow(n)) {
+        const long long item = (long long)SavedPlaylistList.firstVisible + n - 77;
+        if (item < SavedPlaylistList.count && item < SavedPlaylistListRecord::Capacity &&
+            SavedPlaylistList.present[item])
+            loadSelectedPlaylistFile(CommandOwner());
+    } else if (n == 60 || n == 61) {
+        const DeckId id = n == 60 ? DeckA : DeckB;
+        armToStart(id);
+        RedrawControl(n);
+        if (id == DeckB)
+            RedrawControl(38);
+    } else if (n == 37 || n == 38) {
+        resetPitch(n == 37 ? DeckA : DeckB);
+    } else if (n == 96 || n == 97) {
+        RunMainCommand(40245);
+    }
+}
+
+void OnRightPress(int x, int y)
+{
+    SkinMouse.x = x;
+    SkinMouse.y = y;
+    const int n = HitTest(x, y);
+    SkinPointer.pressedControl = n;
+    const QPoint at(x, y);
+    if (isPlaylistRow(n)) {
+        SkinMouse.entryUnderMouse = entryOfRow(n);
+        OpenPopupMenu(PlaylistMenu, at);
+    } else if (isRecordingsRow(n)) {
+        if (!Recorder.recording)
+            OpenPopupMenu(RecordListMenu, at);
+    } else if (isFilesRow(n)) {
+        OpenPopupMenu(ArchiveListMenu, at);
+    } else if (n == 17 || n == 18) {
+        DeckMenuOpen[n - 17] = 1;
+        OpenPopupMenu(DeckMenu, at);
+    } else if (n == 96 || n == 97) {
+        OpenPopupMenu(WaveDisplayMenu, at);
+    }
+}

@@ -1,0 +1,390 @@
+// The mouse moving over the skin: the hover, the waveform marker cursor, the beat display's
+// nudge, the hover-select of the monitor deck, and the drag steps of the sliders, knobs,
+// tone arms, turntables and waveform strips.
+#include "app/SkinMouse.h"
+
+#include "app/BackBuffer.h"
+#include "app/DeckDisplays.h"
+#include "app/FileListRows.h"
+#include "app/HitTest.h"
+#include "app/Hover.h"
+#include "app/PlaylistPanel.h"
+#include "app/RefreshMouse.h"
+#include "app/SkinDraw.h"
+#include "app/SkinPointer.h"
+#include "app/SkinResources.h"
+#include "app/core/Settings.h"
+#include "engine/DeckEffects.h"
+#include "engine/MixerState.h"
+#include "engine/Transport.h"
+#include "library/FileLists.h"
+#include "library/Playlist.h"
+
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+// Pivots of the tone arms (60, 61).
+constexpr int ArmPivotX[2] = {307, 868};
+constexpr int ArmPivotY = 147;
+
+bool isStrip(int n) { return n == 96 || n == 97; }
+
+void setSkinCursor(int id)
+{
+    QWidget* screen = SkinScreen();
+    if (!screen)
+        return;
+    if (id == ArrowCursorId)
+        screen->setCursor(ArrowCursor());
+    else
+        screen->setCursor(SkinCursor(id));
+}
+
+// Over a strip with a loop region and no button held: the resize cursor on the region's
+// ends, the arrow elsewhere.
+void stripMarkerCursor(int x)
+{
+    const int n = HoveredControl;
+    if (!isStrip(n) || AnyButtonDown())
+        return;
+    const DeckId id = n == 96 ? DeckA : DeckB;
+    const Deck& deck = decks[id];
+    if (deck.loopStart == 0.0 || deck.loopEnd == 0.0)
+        return;
+    const double startX = StripX(id, deck.loopStart), endX = StripX(id, deck.loopEnd);
+    const bool onEnd = std::fabs(x - startX) <= 1.0 || std::fabs(x - endX) <= 1.0;
+    setSkinCursor(onEnd ? 2002 : ArrowCursorId);
+}
+
+// Dragging on the beat display moves a deck's position: leftwards plays ahead, rightwards
+// (at half the rate) goes back. The upper half is Deck A, the lower half Deck B.
+void beatDisplayDrag(int x, int y)
+{
+    if (!SkinPointer.pressing || SkinPointer.pressedControl != 98 || Settings.beatDisplayOff)
+        return;
+    double d = double(x - RefreshMouse.beatDisplayPressX) * -256.0;
+    if (d > 0.0)
+        d /= 2.0;
+    RefreshMouse.beatDisplayPressX = x;
+    Deck& deck = decks[y >= 55 ? DeckB : DeckA];
+    if (!deck.hasAudio)
+        return;
+    const double p = deck.playPos + d;
+    if (p < deck.startPos || p > deck.endPos)
+        return;
+    deck.playPos = p;
+    syncMonitorCopy();
+}
+
+void hoverSelect()
+{
+    if (!Settings.hoverSelect)
+        return;
+    const int n = HoveredControl;
+    if ((n == 17 || n == 96) && !decks[DeckA].onMonitor)
+        setMonitorDeck(DeckA);
+    else if ((n == 18 || n == 97) && !decks[DeckB].onMonitor)
+        setMonitorDeck(DeckB);
+}
+
+bool isValueControl(int n)
+{
+    const uint32_t kind = SkinControls[n].kind;
+    return kind == KindSlider || kind == KindKnob || kind == KindToneArm;
+}
+
+// The thumb follows the mouse inside its track, keeping the offset at which it was taken.
+void sliderStep(int n)
+{
+    SkinControl& c = SkinControls[n];
+    std::lock_guard lock(BlitLock);
+    RestoreBackground(n);
+    if (c.vertical) {
+        const int height = int(c.height);
+        int top = SkinMouse.y - c.grabY;
+        if (top + height > c.areaBottom)
+            top = c.areaBottom - height;
+        if (top < c.areaTop)
+            top = c.areaTop;
+        c.top = top;
+        c.bottom = top + height;
+        c.value = mapRange(c.areaTop, c.areaBottom - height, c.minValue, c.maxValue, top);
+    } else {
+        const int width = int(c.width);
+        int left = SkinMouse.x - c.grabX;
+        if (left + width > c.areaRight)
+            left = c.areaRight - width;
+        if (left < c.areaLeft)
+            left = c.areaLeft;
+        c.left = left;
+        c.right = left + width;
+        c.value = mapRange(c.areaLeft, c.areaRight - width, c.minValue, c.maxValue, left);
+    }
+    ApplyControlValue(n);
+    DrawControl(n);
+    MarkControlArea(n);
+}
+
+// Upwards turns the knob up: 50 pixels cover the whole range at sensitivity 1.0.
+void knobStep(int n)
+{
+    if (SkinMouse.y == SkinMouse.previousY)
+        return;
+    SkinControl& c = SkinControls[n];
+    double v = c.value + (SkinMouse.previousY - SkinMouse.y) * Settings.knobSensitivity * 0.02;
+    v = std::clamp(v, c.minValue.load(), c.maxValue.load());
+    c.value = v;
+    ApplyControlValue(n);
+    RedrawControl(n);
+}
+
+void redrawArm(DeckId id)
+{
+    const int n = 60 + int(id);
+    RedrawControl(n);
+    if (id == DeckB)
+        RedrawControl(38);
+}
+
+// The arm follows the mouse's angle around its pivot; with auto-start, setting it down on
+// the record starts the deck and lifting it off stops it.
+void armStep(int n)
+{
+    const DeckId id = n == 60 ? DeckA : DeckB;
+    SkinControl& c = SkinControls[n];
+    const double dx = SkinMouse.x - ArmPivotX[id], dy = ArmPivotY - SkinMouse.y;
+    double angle = std::atan2(dx, dy) * 180.0 / std::numbers::pi;
+    const double a = std::fmod(angle - 45.0 + 720.0, 360.0);
+    const double v = std::clamp(mapRange(135.0, 180.0, 0.0, 1.0, a), c.minValue.load(), c.maxValue.load());
+    const uint32_t oldImage = c.currentImage;
+    c.value = v;
+    SyncToValue(n);
+    mixer.toneArm[id] = v;
+    mixer.toneArmHeld[id] = 1;
+
+    Deck& deck = decks[id];
+    if (deck.autoStart) {
+        const int frame = int(c.currentImage) - int(c.firstImage);
+        if (frame > 10 && frame < 20) {
+            deck.playing = 1;
+            RedrawControl(43 + int(id));
+        } else if (frame < 10) {
+            deck.playing = 0;
+            RestoreBackground(43 + int(id));
+            MarkControlArea(43 + int(id));
+        } else if (deck.playing) {
+            RedrawControl(43 + int(id));
+        } else {
+            RestoreBackground(43 + int(id));
+            MarkControlArea(43 + int(id));
+        }
+    }
+    if (c.currentImage != oldImage) {
+        deck.ended = 0;
+        redrawArm(id);
+    }
+}
+
+void scratchStep(int n)
+{
+    const DeckId id = n == 17 ? DeckA : DeckB;
+    SkinPointer.turntableHeld = id == DeckA ? 1u : 2u;
+    if (!SkinInputEnabled || decks[id].platterLastAngle == -999.0)
+        return;
+    movePlatter(id, platterAngleAt(id, SkinMouse.x, SkinMouse.y));
+}
+
+// The end of the selection that follows the mouse; the ends trade places as the mouse
+// crosses the other one.
+void stripStep(int n)
+{
+    const DeckId id = n == 96 ? DeckA : DeckB;
+    uint32_t& mode = SkinMouse.selectionMode[id];
+    if (mode == 2)
+        return;
+    Deck& deck = decks[id];
+    const double p = StripPosition(id, SkinMouse.x);
+    if (deck.loopEnd < deck.loopStart) {
+        if (mode == 1) {
+            mode = 0;
+            deck.loopEnd = deck.loopStart.load();
+        }
+        if (deck.loopEnd < deck.loopStart && mode == 0) {
+            deck.loopStart = deck.loopEnd.load();
+            mode = 1;
+        }
+    }
+    if (mode == 0)
+        deck.loopStart = p;
+    else
+        deck.loopEnd = p;
+    DrawPositionOverlay(int(id));
+}
+
+// The list scroll bars: the list's first visible item follows the thumb.
+void scrollBarStep(int n)
+{
+    sliderStep(n);
+    const uint32_t first = uint32_t(std::max(0.0, SkinControls[n].value.load()));
+    if (n == 30) {
+        ThePlaylist.topRow = first;
+        RedrawPlaylistPanel();
+    } else if (n == 39) {
+        RecordingsList.firstVisible = first;
+        DrawRecordingsRows();
+    } else {
+        SavedPlaylistList.firstVisible = first;
+        DrawPlaylistFileRows();
+    }
+}
+
+}  // namespace
+
+double StripPosition(DeckId id, int x)
+{
+    const Deck& deck = decks[id];
+    return mapRange(StripStartX[id], StripEndX[id], deck.startPos, deck.endPos, x);
+}
+
+double StripX(DeckId id, double position)
+{
+    const Deck& deck = decks[id];
+    if (!(deck.endPos > deck.startPos))
+        return StripStartX[id];
+    return mapRange(deck.startPos, deck.endPos, StripStartX[id], StripEndX[id], position);
+}
+
+void OnMouseMove(int x, int y, bool leftHeld)
+{
+    SkinMouse.x = x;
+    SkinMouse.y = y;
+    HitTest(x, y);
+    stripMarkerCursor(x);
+    beatDisplayDrag(x, y);
+    hoverSelect();
+    if (!leftHeld) {
+        SkinPointer.pressing = 0;
+        SkinPointer.turntableHeld = 0;
+        SkinMouse.previousX = x;
+        SkinMouse.previousY = y;
+        return;
+    }
+    if (!SkinPointer.pressing) {
+        SkinPointer.pressing = 1;
+        // The hit test no longer finds an arm while the button is held: a drag that began
+        // on an arm stays with it.
+        const int pressed = SkinPointer.pressedControl;
+        if (pressed != 60 && pressed != 61)
+            SkinPointer.pressedControl = HoveredControl.load();
+        SkinMouse.originX = x;
+        SkinMouse.originY = y;
+    }
+    DragControl(SkinPointer.pressedControl);
+    SkinMouse.previousX = x;
+    SkinMouse.previousY = y;
+}
+
+void DragControl(int n)
+{
+    if (n < 0 || n >= NoControl)
+        return;
+    if (isValueControl(n))
+        SkinPointer.valueDrag = 1;
+    if (n == 30 || n == 39 || n == 40) {
+        scrollBarStep(n);
+        return;
+    }
+    if (n == 17 || n == 18) {
+        scratchStep(n);
+        return;
+    }
+    if (isStrip(n)) {
+        stripStep(n);
+        return;
+    }
+    if (!((n >= 31 && n <= 38) || (n >= 53 && n <= 61)))
+        return;
+    switch (SkinControls[n].kind.load()) {
+    case KindSlider:
+        sliderStep(n);
+        break;
+    case KindKnob:
+        knobStep(n);
+        break;
+    case KindToneArm:
+        armStep(n);
+        break;
+    default:
+        break;
+    }
+}
+
+void ApplyControlValue(int n)
+{
+    const double v = SkinControls[n].value;
+    switch (n) {
+    case 31:
+    case 35: {
+        const DeckId id = n == 31 ? DeckA : DeckB;
+        setLevelFader(id, v);
+        decks[id].autoFade = 0;
+        break;
+    }
+    case 32:
+        monitorFaderMoved(v);
+        break;
+    case 33:
+        // The render reads the aux-in level from the control value.
+        mixer.auxInLevel = v;
+        break;
+    case 34:
+        setMasterFader(v);
+        break;
+    case 36:
+        setCrossFader(v);
+        crossFaderMoved();
+        autoCross = 0;
+        break;
+    case 37:
+        setPitchFromSlider(DeckA, v);
+        break;
+    case 38:
+        setPitchFromSlider(DeckB, v);
+        break;
+    case 53:
+        setFilterAmount(DeckA, v);
+        break;
+    case 55:
+        setFilterAmount(DeckB, v);
+        break;
+    case 54:
+        setPhaserRate(DeckA, v);
+        break;
+    case 56:
+        setPhaserRate(DeckB, v);
+        break;
+    // The master EQ reads its knobs' values.
+    case 57:
+        mixer.eqMid = v;
+        break;
+    case 58:
+        mixer.eqTreble = v;
+        break;
+    case 59:
+        mixer.eqBass = v;
+        break;
+    default:
+        break;
+    }
+}
+
+void ResetSkinMouse()
+{
+    SkinMouse = SkinMouseRecord{};
+    SkinInputEnabled = 1;
+}
