@@ -28,6 +28,10 @@ constexpr uint32_t kModeAuto = 2;
 
 enum class FileKind { Wav, Media, Other };
 
+// Counts the loads started per deck: a load whose first message pump ran a newer load of
+// the same deck gives way to it (the user's later choice wins).
+uint32_t loadsStarted[2];
+
 struct LoadJob {
     Deck& deck;
     int id;
@@ -468,7 +472,10 @@ void loadDeck(Deck& deck, const char* path, int deckIndex)
     LoadJob job(deck, deckIndex);
     // The path may live in a buffer that a nested command rewrites (a parked load).
     std::snprintf(job.path, sizeof job.path, "%s", path ? path : "");
+    const uint32_t generation = ++loadsStarted[deckIndex & 1];
     pump();
+    if (loadsStarted[deckIndex & 1] != generation)
+        return;
     if (!readMediaInfo(job.path, job.info)) {
         trackNotLoaded(job.path);
         return;

@@ -400,3 +400,24 @@ TEST_F(LoaderTest, ReloadingWhileTheDeviceRendersSwapsBuffersSafely)
     closeAudio(master);
     AudioClosedAck = 0;
 }
+
+TEST_F(LoaderTest, ALoadStartedInTheFirstPumpWins)
+{
+    // The first pump comes before the deck is marked as loading: a command run there loads
+    // the deck itself, and the older request then gives way.
+    const std::string first = makeWav("older.wav", 44100, 16, 2, 4410);
+    const std::string second = makeWav("newer.wav", 44100, 16, 2, 8820);
+    bool nested = false;
+    seen().onPump = [&] {
+        if (!nested) {
+            nested = true;
+            loadDeck(decks[DeckB], second.c_str(), DeckB);
+        }
+    };
+    loadDeck(decks[DeckB], first.c_str(), DeckB);
+    char path[kDeckPathBytes];
+    readDeckPath(decks[DeckB], path);
+    EXPECT_EQ(std::string(path), second);
+    EXPECT_EQ(decks[DeckB].pcmBytes.load(), 8820u * 4u + 4u);
+    EXPECT_TRUE(decks[DeckB].loadComplete.load());
+}
