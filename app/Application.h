@@ -9,13 +9,11 @@
 class TimerWindow;
 class BackgroundWindow;
 class LogoWindow;
-class QTimer;
 
 // The windows and timers of the run (nullptr when not there).
 struct ApplicationWindows {
     TimerWindow* timerWindow = nullptr;
     BackgroundWindow* background = nullptr;
-    QTimer* scanTimer = nullptr;  // MainWindow's fast timer (ScanTick)
 };
 inline ApplicationWindows AppWindows;
 

@@ -41,19 +41,9 @@ QuitReceiver& quitReceiver()
     return *receiver;
 }
 
-// Wakes the loop at least once a millisecond, so that the idle work runs on time even
-// while no other event arrives; waiting for events costs far less than sleeping between
-// polls.
-void ensureWakeTimer()
-{
-    static QTimer* timer = nullptr;
-    if (timer)
-        return;
-    timer = new QTimer;
-    timer->setTimerType(Qt::PreciseTimer);
-    timer->setInterval(1);
-    timer->start();
-}
+// MainWindow's fast timer. It also bounds the loop's wait: while it runs, waiting for
+// events returns within a millisecond, which costs far less than sleeping between polls.
+QTimer* scanTimer = nullptr;
 
 bool bothArmsAtRest()
 {
@@ -67,10 +57,9 @@ bool bothArmsAtRest()
 
 int PumpAndIdle()
 {
-    ensureWakeTimer();
     QuitReceiver& quit = quitReceiver();
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    QCoreApplication::processEvents();
+    // Without the fast timer (early in start-up) nothing would end the wait.
+    QCoreApplication::processEvents(scanTimer ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
     // processEvents leaves deleteLater() to the event loop; our loop sends them.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (quit.arrived)
@@ -142,6 +131,23 @@ void ScanTick()
         AutoScanStep();
     if (Settings.autoScanEnabled && !ExitRequested)
         AutoScanStep();
+}
+
+void StartScanTimer(QObject* owner)
+{
+    StopScanTimer();
+    scanTimer = new QTimer(owner);
+    scanTimer->setTimerType(Qt::PreciseTimer);
+    scanTimer->setInterval(ScanTimerPeriodMs);
+    QObject::connect(scanTimer, &QTimer::timeout, &ScanTick);
+    QObject::connect(scanTimer, &QObject::destroyed, [] { scanTimer = nullptr; });
+    scanTimer->start();
+}
+
+void StopScanTimer()
+{
+    delete scanTimer;
+    scanTimer = nullptr;
 }
 
 void PostQuitMessage() { QCoreApplication::postEvent(&quitReceiver(), new QEvent(QuitEventType)); }

@@ -34,6 +34,12 @@ void HousekeepingTick();
 // MainWindow's fast timer: BPM AutoScan.
 void ScanTick();
 
+// Starts the fast timer (owned by owner, MainWindow) and stops it.
+inline constexpr int ScanTimerPeriodMs = 1;
+class QObject;
+void StartScanTimer(QObject* owner);
+void StopScanTimer();
+
 // Opens the devices from the settings (44100 Hz, blockBytes, blockCount, masterDevice,
 // renderBlock) and keeps the handle; the monitor and aux-in devices as the settings say.
 void OpenAudioFromSettings();

@@ -16,12 +16,19 @@
 
 #include <QMetaObject>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
 
 namespace {
+
+// What the meters and readouts last put on the skin: an unchanged bar or text is not drawn
+// and marked again (the picture would be the same). -1: unknown, draw.
+int drawnVertical[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+int drawnMaster[2] = {-1, -1};
+std::string drawnReadout[2];
 
 std::mutex mountLock;
 std::string dataMountPoint = "/";
@@ -59,10 +66,13 @@ void decay(Shared<double>& value)
     value = v > 0.0 ? v - 0.01 : 0.0;
 }
 
-void drawVerticalBar(int x, Shared<double>& value)
+void drawVerticalBar(int bar, int x, Shared<double>& value)
 {
-    DrawPicture(BackBuffer, 1171, x, 225);
     const int h = int(std::lround(mapRange(0.0, 1.0, 0.0, 81.0, value)));
+    if (drawnVertical[bar] == h)
+        return;
+    drawnVertical[bar] = h;
+    DrawPicture(BackBuffer, 1171, x, 225);
     restoreBase(x, 225, 7, 81 - h);
     MarkForScreen(x, 225, x + 7, 225 + 81);
 }
@@ -115,6 +125,14 @@ void DrawBeatDisplay()
     MarkForScreen(BeatDisplayLeft, BeatDisplayTop, BeatDisplayRight, BeatDisplayBottom + 1);
 }
 
+void ForgetDrawnDisplays()
+{
+    std::fill(std::begin(drawnVertical), std::end(drawnVertical), -1);
+    drawnMaster[0] = drawnMaster[1] = -1;
+    drawnReadout[0].clear();
+    drawnReadout[1].clear();
+}
+
 void DrawMonitorLamps()
 {
     const int lampX[2] = {127, 690};
@@ -141,8 +159,8 @@ void DrawLevelMeters()
                              &displayPeaks.deckB};
     for (int i = 0; i < 5; ++i) {
         const int x = 356 + 45 * i;
-        drawVerticalBar(x, pairs[i]->left);
-        drawVerticalBar(x + 31, pairs[i]->right);
+        drawVerticalBar(2 * i, x, pairs[i]->left);
+        drawVerticalBar(2 * i + 1, x + 31, pairs[i]->right);
     }
     for (StereoLevel* pair : pairs) {
         decay(pair->left);
@@ -150,15 +168,21 @@ void DrawLevelMeters()
     }
 
     const int left = masterWidth(displayPeaks.master.left);
-    DrawPicture(BackBuffer, 1172, 271, 8);
-    restoreBase(271, 8, 196 - left, 11);
-    MarkForScreen(271, 8, 467, 19);
+    if (drawnMaster[0] != left) {
+        drawnMaster[0] = left;
+        DrawPicture(BackBuffer, 1172, 271, 8);
+        restoreBase(271, 8, 196 - left, 11);
+        MarkForScreen(271, 8, 467, 19);
+    }
     decay(displayPeaks.master.left);
 
     const int right = masterWidth(displayPeaks.master.right);
-    DrawPicture(BackBuffer, 1173, 473, 8);
-    restoreBase(473 + right, 8, 196 - right, 11);
-    MarkForScreen(473, 8, 669, 19);
+    if (drawnMaster[1] != right) {
+        drawnMaster[1] = right;
+        DrawPicture(BackBuffer, 1173, 473, 8);
+        restoreBase(473 + right, 8, 196 - right, 11);
+        MarkForScreen(473, 8, 669, 19);
+    }
     decay(displayPeaks.master.right);
 }
 
@@ -168,6 +192,9 @@ void DrawTempoReadout(DeckId id)
 {
     const int x = id == DeckA ? 26 : 588;
     const std::string text = TempoReadoutText(id);
+    if (drawnReadout[id] == text)
+        return;
+    drawnReadout[id] = text;
     {
         BlitPainter p;
         p->setCompositionMode(QPainter::CompositionMode_Source);

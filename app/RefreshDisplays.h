@@ -11,6 +11,10 @@
 inline constexpr int BeatDisplayLeft = 349, BeatDisplayTop = 28, BeatDisplayRight = 581, BeatDisplayBottom = 82;
 void DrawBeatDisplay();
 
+// The meters and readouts skip drawing what they showed already; this makes the next pass
+// draw everything (once a second, and after the skin was drawn anew).
+void ForgetDrawnDisplays();
+
 // The lamp of the monitored deck, on in one call and off in the next.
 void DrawMonitorLamps();
 

@@ -76,6 +76,7 @@ void RefreshTick()
     if (every(1000))
         ShowWindowTitle();                                  // 8
     if (every(1000)) {                                      // 9
+        ForgetDrawnDisplays();
         KeepWindowSize();
         toneArmStep(DeckA);
         ShowDiskAndMemoryStatus();

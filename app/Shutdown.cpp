@@ -2,6 +2,7 @@
 #include "app/Application.h"
 
 #include "app/HelpPopup.h"
+#include "app/MainLoop.h"
 #include "app/MainWindow.h"
 #include "app/RefreshMouse.h"
 #include "app/RefreshTick.h"
@@ -25,9 +26,7 @@ void StopApplication()
 
     // 2. The timers: the refresh first, so nothing draws from here on.
     StopRefresh();
-    if (AppWindows.scanTimer)
-        AppWindows.scanTimer->stop();
-    AppWindows.scanTimer = nullptr;  // owned by MainWindow
+    StopScanTimer();
     delete AppWindows.timerWindow;
     AppWindows.timerWindow = nullptr;
 

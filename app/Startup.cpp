@@ -10,6 +10,7 @@
 #include "app/HelpPopup.h"
 #include "app/MainLoop.h"
 #include "app/MainWindow.h"
+#include "app/MainWindowInput.h"
 #include "app/PlaylistPanel.h"
 #include "app/RefreshDisplays.h"
 #include "app/RefreshMouse.h"
@@ -320,16 +321,13 @@ void StartApplication()
 
     // 25. MainWindow, centred, with its status strip.
     auto* window = new MainWindow;
+    InstallMainWindowInput(window);
     InstallMousePolling();
     window->show();
     CentreOnDesktop(window);
 
     // 26. Its fast timer: BPM AutoScan.
-    AppWindows.scanTimer = new QTimer(window);
-    AppWindows.scanTimer->setTimerType(Qt::PreciseTimer);
-    AppWindows.scanTimer->setInterval(1);
-    QObject::connect(AppWindows.scanTimer, &QTimer::timeout, &ScanTick);
-    AppWindows.scanTimer->start();
+    StartScanTimer(window);
     window->setCursor(ArrowCursor());
 
     // 31. The stored control values; the engine follows them.
@@ -345,6 +343,7 @@ void StartApplication()
 
     // 34. The whole skin, the monitor and pitch-sync switches and the lamps.
     RedrawAll();
+    ForgetDrawnDisplays();
     showSwitch(45, true);
     showSwitch(46, false);
     showSwitch(47, Settings.pitchSyncOn != 0);

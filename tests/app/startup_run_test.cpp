@@ -1,0 +1,238 @@
+// Start-up and shutdown in the test process: the folder a fresh start leaves behind, the
+// second start, the first-run marker, the tempo library binding, the no-device warning
+// and the start texts.
+#include "tests/app/shell_fixture.h"
+
+#include "app/MainWindow.h"
+#include "app/RefreshTick.h"
+#include "app/SkinBitmaps.h"
+#include "engine/AudioDevices.h"
+#include "engine/MixerState.h"
+#include "engine/ProgramFolder.h"
+#include "engine/TempoBinding.h"
+#include "library/Playlist.h"
+#include "library/PlaylistFile.h"
+#include "sampler/SampleBank.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <map>
+
+namespace fs = std::filesystem;
+using shelltest::ShellRun;
+
+namespace {
+
+// Every file under the home: relative path -> size.
+std::map<std::string, uintmax_t> filesUnder(const fs::path& root)
+{
+    std::map<std::string, uintmax_t> files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+        files[fs::relative(e.path(), root).string() + (e.is_directory() ? "/" : "")] =
+            e.is_directory() ? 0 : e.file_size();
+    return files;
+}
+
+std::string upper(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return s;
+}
+
+SampleBank readBank(const fs::path& path)
+{
+    SampleBank bank{};
+    std::ifstream in(path, std::ios::binary);
+    in.read(reinterpret_cast<char*>(&bank), sizeof bank);
+    return bank;
+}
+
+}  // namespace
+
+TEST_F(ShellRun, FreshHomeEndsWithExactlyTheFirstRunFiles)
+{
+    startRun();
+    ASSERT_TRUE(exitRun());
+    const fs::path home = testsupport::testHome();
+    auto files = filesUnder(home);
+
+    const std::map<std::string, uintmax_t> fixed = {
+        {"settings.dat", 50720}, {"pool.dat", 0},      {"fts.000", 0},         {"Sample_Bank_Drums.sbl", 19996},
+        {"Sample_Bank_Vocals.sbl", 19996}, {"PCM/", 0}, {"PLAYLIST/", 0},      {"POOL/", 0},
+        {"RECORDINGS/", 0}, {"COMPRESSED/", 0},        {"SAMPLES/", 0},        {"UNDO/", 0},
+        {"PLAYLIST/Demo Playlist.mxp", 1281032},
+    };
+    for (const auto& [name, size] : fixed) {
+        ASSERT_TRUE(files.count(name)) << name;
+        EXPECT_EQ(files[name], size) << name;
+        files.erase(name);
+    }
+    for (const char* name : {"genres.txt", "Sync Metronome.wav", "COMPRESSED/Vavozuzer ir Iviz.wma",
+                             "COMPRESSED/99 Red Balloons - Trance Edit.wma"}) {
+        ASSERT_TRUE(files.count(name)) << name;
+        EXPECT_GT(files[name], 0u) << name;
+        files.erase(name);
+    }
+    int samples = 0;
+    for (auto it = files.begin(); it != files.end();) {
+        if (it->first.rfind("SAMPLES/", 0) == 0 && upper(it->first).ends_with(".WAV") && it->second > 44) {
+            ++samples;
+            it = files.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    EXPECT_EQ(samples, 19);
+    EXPECT_TRUE(files.empty()) << "unexpected: " << files.begin()->first;
+
+    // The demo entries point into COMPRESSED; the bank slots into SAMPLES, at files there.
+    Playlist list{};
+    ASSERT_TRUE(readPlaylistFile((home / "PLAYLIST/Demo Playlist.mxp").string(), list));
+    ASSERT_GE(list.count, 2u);
+    EXPECT_EQ(std::string(list.entries[0].path), ProgramFolder() + "COMPRESSED/Vavozuzer ir Iviz.wma");
+    EXPECT_EQ(std::string(list.entries[1].path), ProgramFolder() + "COMPRESSED/99 Red Balloons - Trance Edit.wma");
+    for (const char* bankName : {"Sample_Bank_Drums.sbl", "Sample_Bank_Vocals.sbl"}) {
+        const SampleBank bank = readBank(home / bankName);
+        for (uint32_t k = 0; k < kSampleSlots; ++k) {
+            const SampleSlot& slot = reinterpret_cast<const SampleSlot*>(&bank)[k];  // the slots lead the record
+            const std::string path = slot.sourcePath;
+            ASSERT_EQ(path.rfind(ProgramFolder() + "SAMPLES/", 0), 0u) << bankName << ": " << path;
+            const std::string wanted = upper(fs::path(path).filename().string());
+            bool found = false;
+            for (const auto& e : fs::directory_iterator(home / "SAMPLES"))
+                found |= upper(e.path().filename().string()) == wanted;
+            EXPECT_TRUE(found) << path;
+        }
+    }
+}
+
+TEST_F(ShellRun, SecondStartWritesNoContentAndReadsSettingsAsStored)
+{
+    startRun();
+    ASSERT_TRUE(exitRun());
+    const fs::path home = testsupport::testHome();
+    // Settings as another run left them; a sample gone.
+    shelltest::writeSettingsFile([](SettingsRecord& s) {
+        s.showLogoAtStart = 0;
+        s.autoCrossSpeed = 7.0;
+        s.headsetSyncMs = 12.0;
+        s.controls[36].value = 0.25;
+    });
+    fs::remove(home / "SAMPLES/Clap.wav");
+    const auto songTime = fs::last_write_time(home / "COMPRESSED/Vavozuzer ir Iviz.wma");
+
+    startRun();
+    EXPECT_FALSE(fs::exists(home / "SAMPLES/Clap.wav"));
+    EXPECT_EQ(fs::last_write_time(home / "COMPRESSED/Vavozuzer ir Iviz.wma"), songTime);
+    EXPECT_DOUBLE_EQ(Settings.autoCrossSpeed, 7.0);
+    EXPECT_DOUBLE_EQ(Settings.headsetSyncMs, 12.0);
+    EXPECT_DOUBLE_EQ(mixer.crossFader.load(), 0.25);
+    EXPECT_NEAR(mixer.monitorOffset.load(), 12.0 * 176.4, 1e-9);
+    EXPECT_EQ(TheMainWindow->statusText(3).toStdString(), "Headset Sync:  12 ms");
+    ASSERT_TRUE(exitRun());
+    EXPECT_FALSE(fs::exists(home / "SAMPLES/Clap.wav"));
+}
+
+TEST_F(ShellRun, DeletingTheMarkerRewritesTheContent)
+{
+    startRun();
+    ASSERT_TRUE(exitRun());
+    const fs::path home = testsupport::testHome();
+    fs::remove(home / "fts.000");
+    fs::remove(home / "COMPRESSED/99 Red Balloons - Trance Edit.wma");
+    fs::resize_file(home / "Sample_Bank_Drums.sbl", 10);
+
+    startRun();
+    EXPECT_TRUE(fs::exists(home / "fts.000"));
+    EXPECT_GT(fs::file_size(home / "COMPRESSED/99 Red Balloons - Trance Edit.wma"), 0u);
+    EXPECT_EQ(fs::file_size(home / "Sample_Bank_Drums.sbl"), 19996u);
+}
+
+TEST_F(ShellRun, MissingTempoLibraryIsReportedAndTheProgramStillRuns)
+{
+    const fs::path empty = testsupport::homePath("no-library");
+    fs::create_directory(empty);
+    TempoLibraryFolder = empty.string() + "/";
+    startRun();
+    EXPECT_EQ(messagesTitled("ERROR"), 1);
+    ASSERT_FALSE(messages.empty());
+    EXPECT_EQ(messages.front().text, "DLL Library Missing, Contact Software Vendor");
+    EXPECT_FALSE(TempoLibrary.bound);
+    ASSERT_NE(TheMainWindow, nullptr);
+    EXPECT_TRUE(TheMainWindow->isVisible());
+    EXPECT_TRUE(RefreshRunning());
+    EXPECT_TRUE(audioIsOpen());
+    ASSERT_TRUE(exitRun());
+}
+
+TEST_F(ShellRun, TempoLibraryBesideTheProgramIsBoundWithoutAMessage)
+{
+    TempoLibraryFolder = MIXORA_BIN_DIR "/";
+    startRun();
+    EXPECT_TRUE(TempoLibrary.bound);
+    EXPECT_NE(TempoLibrary.BPM_Create, nullptr);
+    EXPECT_NE(TempoLibrary.BPM_setFFTParameter, nullptr);
+    EXPECT_EQ(messagesTitled("ERROR"), 0);
+    ASSERT_TRUE(exitRun());
+    EXPECT_FALSE(TempoLibrary.bound);
+}
+
+TEST_F(ShellRun, NoSoundDeviceGivesTheWarningOnceAndTheProgramRunsSilent)
+{
+    // PortAudio on a machine without a sound card lists no output device.
+    setenv("MIXORA_AUDIO", "portaudio", 1);
+    struct RestoreAudio {
+        ~RestoreAudio() { setenv("MIXORA_AUDIO", "virtual", 1); }
+    } restore;
+    if (audioDeviceCount(AudioDeviceKind::Output) > 0)
+        GTEST_SKIP() << "this machine has a sound output device";
+    startRun();
+    EXPECT_EQ(messagesTitled(" WARNING - NO SOUND DEVICES DETECTED"), 1);
+    for (const Message& m : messages) {
+        if (m.title != " WARNING - NO SOUND DEVICES DETECTED")
+            continue;
+        EXPECT_EQ(m.text.rfind("No Sound Devices were detected on this System.\n\nTo use Mixora properly, install a "
+                                   "Sound device such as a SoundCard.",
+                                   0),
+                      0u);
+    }
+    EXPECT_FALSE(audioIsOpen());
+    EXPECT_TRUE(RefreshRunning());
+    // The exit needs no device to answer.
+    ASSERT_TRUE(exitRun());
+    EXPECT_EQ(messagesTitled(" WARNING - NO SOUND DEVICES DETECTED"), 1);
+}
+
+TEST_F(ShellRun, WindowStatusAndSkinAfterStart)
+{
+    shelltest::writeSettingsFile([](SettingsRecord& s) {
+        s.showLogoAtStart = 0;
+        s.disableDeckAnimation = 1;
+    });
+    startRun();
+    ASSERT_NE(TheMainWindow, nullptr);
+    EXPECT_EQ(TheMainWindow->size(), QSize(929, 618));
+    EXPECT_EQ(TheMainWindow->windowTitle().toStdString(), "Mixora 2.2");
+    EXPECT_EQ(TheMainWindow->statusText(1).toStdString(), "Deck A - TimeStretch:  (OFF) 1.00");
+    EXPECT_EQ(TheMainWindow->statusText(2).toStdString(), "Deck B - TimeStretch:  (OFF) 1.00");
+    EXPECT_EQ(TheMainWindow->statusText(3).toStdString(), "Headset Sync:  0 ms");
+    EXPECT_EQ(TheMainWindow->statusText(4).toStdString().rfind("Disk (", 0), 0u);
+    EXPECT_EQ(TheMainWindow->statusText(5).toStdString(), "Mem Used: 0 Mb");
+    // Centred on the 1280 x 800 screen.
+    const QRect frame = TheMainWindow->frameGeometry();
+    EXPECT_NEAR(frame.center().x(), 640, 2);
+    EXPECT_NEAR(frame.center().y(), 400, 2);
+    EXPECT_DOUBLE_EQ(Settings.animStep, 0.015625);
+    // "Animation Disabled" in red over each turntable of the base picture.
+    for (const QRect r : {QRect(96, 135, 204, 115), QRect(658, 135, 242, 115)}) {
+        int red = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QRgb p = SkinBitmaps[0].pixel(x, y);
+                red += qRed(p) > 200 && qGreen(p) < 60 && qBlue(p) < 60;
+            }
+        EXPECT_GT(red, 50) << r.x();
+    }
+    ASSERT_TRUE(exitRun());
+}
