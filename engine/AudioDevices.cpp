@@ -5,6 +5,7 @@
 #include "engine/Render.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -193,9 +194,10 @@ int audioDeviceCount(AudioDeviceKind kind) { return int(audioBackend().deviceNam
 
 void waitForRenderedBlock()
 {
-    if (!masterOut || masterOut->queue.closing.closing.load())
-        return;
-    blockRenderedEvent.wait(1000);
+    if (masterOut && !masterOut->queue.closing.closing.load())
+        blockRenderedEvent.wait(1000);
+    if (monitorOut && !monitorOut->queue.closing.closing.load())
+        monitorRenderedEvent.wait(1000);
 }
 
 void onMasterBufferDone(AudioQueue& queue, AudioBlock& block)
@@ -206,6 +208,8 @@ void onMasterBufferDone(AudioQueue& queue, AudioBlock& block)
     }
     if (!audioSilenced())
         blockRenderedEvent.reset();
+    // The render's relaxed read of hasAudio must not move before the reset.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     block.fill(block.data.data(), block.bytes);
     blockRenderedEvent.set();
     queue.queueAgain(block);
@@ -220,7 +224,10 @@ void onMonitorBufferDone(AudioQueue& queue, AudioBlock& block)
         queue.countClosing();
         return;
     }
+    monitorRenderedEvent.reset();
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     renderMonitorBlock(monitorScratch.data(), block.bytes);
+    monitorRenderedEvent.set();
     std::memcpy(block.data.data(), monitorScratch.data(), block.bytes);
     if (audioSilenced())
         std::memset(block.data.data(), 0, block.bytes);
@@ -249,6 +256,7 @@ AudioOutput* openAudio(uint32_t sampleRate, uint32_t blockBytes, uint32_t blockC
     if (blockBytes < 4 || blockBytes % 4 != 0 || audioIsOpen())
         return nullptr;
     blockRenderedEvent.reset();
+    monitorRenderedEvent.set();
     audioCounters.masterBlocksPlayed = 0;
     audioCounters.monitorBlocksPlayed = 0;
     audioCounters.auxBlocksFilled = 0;
@@ -283,6 +291,7 @@ void closeAudio(AudioOutput*)
     // that the shell's exit and restart never wait for it in vain.
     closingNow.store(true);
     blockRenderedEvent.set();
+    monitorRenderedEvent.set();
     closeOutput(masterOut);
     closeOutput(monitorOut);
     if (auxIn) {

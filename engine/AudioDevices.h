@@ -48,9 +48,11 @@ private:
 // Cleared while the master render runs, set when it has finished a block. Code that frees a
 // deck's PCM buffer clears hasAudio first and then waits for it (waitForRenderedBlock).
 inline AudioEvent blockRenderedEvent;
+// The same for the monitor render, which reads the decks' buffers too.
+inline AudioEvent monitorRenderedEvent;
 
-// Waits until the block being rendered (if any) is finished. Returns at once when no
-// master output runs.
+// Waits until the master and monitor blocks being rendered (if any) are finished. Returns
+// at once for an output that does not run.
 void waitForRenderedBlock();
 
 // Where the monitor render writes before the block is copied into the device's buffer;
