@@ -6,6 +6,7 @@
 //
 // The main thread (mouse, commands) and the refresh thread (display, press handling) both
 // read and write control values and thumb positions, so every field is a relaxed atomic.
+#include "engine/MapRange.h"
 #include "engine/Shared.h"
 
 #include <cstdint>
@@ -41,17 +42,6 @@ struct SkinControl {
 };
 
 inline SkinControl SkinControls[SkinControlCount];
-
-// The clamped linear mapping every position and value of the skin uses: v is raised to
-// inLow or lowered to inHigh, then mapped onto outLow .. outHigh.
-inline double mapRange(double inLow, double inHigh, double outLow, double outHigh, double v)
-{
-    if (v < inLow)
-        v = inLow;
-    if (v > inHigh)
-        v = inHigh;
-    return outLow + (outHigh - outLow) / (inHigh - inLow) * (v - inLow);
-}
 
 // Fills the table from the fixed layout; picture sizes are read from the skin bitmaps, so
 // LoadSkinBitmaps runs first. The scroll bars of the recordings list (39) and the

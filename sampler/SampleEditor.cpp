@@ -3,6 +3,7 @@
 #include "app/core/DialogLook.h"
 #include "app/core/TextHelpers.h"
 #include "engine/FadeCurve.h"
+#include "engine/MapRange.h"
 #include "sampler/SampleBank.h"
 #include "sampler/SampleImport.h"
 #include "sampler/SampleProcessing.h"
@@ -28,16 +29,6 @@ namespace {
 
 constexpr int EditorPictureWidth = 585;
 constexpr int EditorPictureHeight = 117;
-
-// The clamped linear map of the skin's controls.
-double mapRange(double inLow, double inHigh, double outLow, double outHigh, double v)
-{
-    if (v < inLow)
-        v = inLow;
-    if (v > inHigh)
-        v = inHigh;
-    return outLow + (outHigh - outLow) / (inHigh - inLow) * (v - inLow);
-}
 
 // Each slider's value range; positions run 0 to 100.
 struct SliderRange {
