@@ -38,7 +38,7 @@ std::string exportDurationText(uint64_t units)
     return text;
 }
 
-ExportAudioDialog::ExportAudioDialog(QWidget* owner) : TemplateDialog(owner, 364, {272, 150}, " Export Audio")
+ExportAudioDialog::ExportAudioDialog(QWidget* owner) : TemplateDialog(owner, 364, {300, 150}, " Export Audio")
 {
     build();
     format_->setCurrentIndex(int(std::min<uint32_t>(Settings.exportFormatIndex, 2)));
@@ -73,28 +73,28 @@ void ExportAudioDialog::build()
 {
     DialogBuilder form(this);
     form.text(-1, "Source :", {10, 9, 50, 9});
-    source_ = form.text(1016, "", {64, 9, 198, 9});
+    source_ = form.text(1016, "", {64, 9, 226, 9});
     form.text(-1, "Duration :", {10, 22, 50, 9});
-    duration_ = form.text(1015, "", {64, 22, 198, 9});
+    duration_ = form.text(1015, "", {64, 22, 226, 9});
     form.text(-1, "Name :", {10, 38, 50, 9});
-    name_ = form.edit(1065, {64, 36, 198, 12});
+    name_ = form.edit(1065, {64, 36, 226, 12});
     name_->setMaxLength(1023);
     form.text(-1, "Export As :", {10, 56, 50, 9});
-    format_ = form.list(1018, {64, 54, 144, 12});
+    format_ = form.list(1018, {64, 54, 172, 12});
     format_->addItems({"WAV - Uncompressed PCM Wave Format", "MP3 - MPEG Layer III", "WMA - Windows Media Audio"});
-    auto* settings = form.button(3, "Settings", {214, 53, 48, 14});
+    auto* settings = form.button(3, "Settings", {242, 53, 48, 14});
     form.text(-1, "Export To :", {10, 74, 50, 9});
-    folder_ = form.edit(1066, {64, 72, 92, 12});
+    folder_ = form.edit(1066, {64, 72, 120, 12});
     folder_->setReadOnly(true);
-    auto* change = form.button(1000, "Change", {160, 71, 48, 14});
-    auto* explore = form.button(5, "Explore", {214, 71, 48, 14});
-    progress_ = form.place(new QProgressBar, 1027, {10, 94, 252, 9});
+    auto* change = form.button(1000, "Change", {188, 71, 48, 14});
+    auto* explore = form.button(5, "Explore", {242, 71, 48, 14});
+    progress_ = form.place(new QProgressBar, 1027, {10, 94, 280, 9});
     progress_->setRange(0, 100);
     progress_->setValue(0);
     progress_->setTextVisible(false);
-    status_ = form.text(1038, "", {10, 107, 252, 10});
-    exportButton_ = form.button(2, "Export", {160, 127, 48, 16});
-    auto* close = form.button(1, "Close", {214, 127, 48, 16});
+    status_ = form.text(1038, "", {10, 107, 280, 10});
+    exportButton_ = form.button(2, "Export", {188, 127, 48, 16});
+    auto* close = form.button(1, "Close", {242, 127, 48, 16});
     exportButton_->setDefault(true);
 
     connect(format_, &QComboBox::currentIndexChanged, this, [this] { showSummary(); });

@@ -59,7 +59,7 @@ uint32_t clampRate(double rate)
 }  // namespace
 
 WavSettingsDialog::WavSettingsDialog(QWidget* owner)
-    : TemplateDialog(owner, 356, {208, 112}, " Uncompressed PCM WAV - Settings")
+    : TemplateDialog(owner, 356, {208, 88}, " Uncompressed PCM WAV - Settings")
 {
     DialogBuilder form(this);
     form.text(-1, "Template", {8, 8, 192, 9});
@@ -82,7 +82,7 @@ WavSettingsDialog::WavSettingsDialog(QWidget* owner)
     form.text(-1, "Channels", {144, 38, 56, 9});
     channels_ = form.list(1070, {144, 48, 56, 12});
     channels_->addItems({" MONO", " STEREO"});
-    okCancel(this, form, 90);
+    okCancel(this, form, 68);
 
     rate_->setText(QString::number(Settings.wavSampleRate));
     bits_->setCurrentIndex(int(std::min<uint32_t>(Settings.wavBitDepthIndex, 1)));
