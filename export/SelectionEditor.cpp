@@ -122,8 +122,8 @@ void SelectionEditorDialog::build()
     wave->setProperty("controlId", 1043);
     wave->setAttribute(Qt::WA_TransparentForMouseEvents);
     px(wave, {10, 38, 628, 230});
-    auto* view = form.place(new PictureView(picture_), -1, {});
-    px(view, {PictureX, PictureY, PictureWidth, PictureHeight});
+    view_ = form.place(new PictureView(picture_), -1, {});
+    px(view_, {PictureX, PictureY, PictureWidth, PictureHeight});
     scroll_ = form.place(new QScrollBar(Qt::Horizontal), 1040, {});
     px(scroll_, {PictureX, PictureY + PictureHeight + 8, PictureWidth, 18});
 
@@ -282,8 +282,7 @@ void SelectionEditorDialog::redraw()
         shadeColumns(picture_, startX_ >= 0 ? startX_ : 0, endX_ >= 0 ? endX_ : 601);
     else if (deck.loopStart.load() < double(v.position) && double(v.position + v.width) < deck.loopEnd.load())
         shadeColumns(picture_, 0, 601);
-    if (QWidget* view = findChild<PictureView*>())
-        view->update();
+    view_->update();
 }
 
 void SelectionEditorDialog::toggleCursor()
@@ -292,8 +291,8 @@ void SelectionEditorDialog::toggleCursor()
     if (cursorPhase_)
         cursorX_ = cursorColumn(edit_.view, edit_.deck().playPos.load());
     invertColumn(picture_, cursorX_);
-    if (QWidget* view = findChild<PictureView*>())
-        view->update(QRect(cursorX_, 0, 1, PictureHeight));
+    // Only the cursor's column goes to the screen.
+    view_->update(QRect(cursorX_, 0, 1, PictureHeight));
 }
 
 void SelectionEditorDialog::tick()

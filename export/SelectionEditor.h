@@ -56,6 +56,7 @@ private:
     bool cursorPhase_ = false;
     uint32_t ticks_ = 0;
 
+    QWidget* view_ = nullptr;
     QScrollBar* scroll_ = nullptr;
     QPushButton* zoomIn_ = nullptr;
     QPushButton* zoomOut_ = nullptr;

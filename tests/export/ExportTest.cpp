@@ -14,7 +14,10 @@
 #include "tests/export/ExportFixture.h"
 #include "tests/support/TestHome.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -337,4 +340,32 @@ TEST_F(ExportTest, Mp3AndWmaSettingsStoreOnOkOnly)
         ControlById<QPushButton>(&dialog, 1)->click();
     }
     EXPECT_EQ(Settings.wmaBitrateIndex, 0u);
+}
+
+TEST_F(ExportTest, ChangeChoosesTheFolder)
+{
+    LoadedDeck loaded(DeckA, sine(44100));
+    selectOnDeck(loaded, 40000);
+    const std::string target = testsupport::testHome() + "elsewhere";
+    fs::create_directories(target);
+    ExportAudioDialog dialog(nullptr);
+    QString title;
+    QTimer::singleShot(0, [&] {
+        auto* chooser = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(chooser);
+        title = chooser->windowTitle();
+        chooser->setDirectory(QString::fromStdString(target));
+        chooser->selectFile(QString::fromStdString(target));
+        QMetaObject::invokeMethod(chooser, "accept");
+    });
+    QTimer fallback;
+    QObject::connect(&fallback, &QTimer::timeout, [] {
+        if (auto* stray = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            stray->reject();
+    });
+    fallback.start(5000);
+    ControlById<QPushButton>(&dialog, 1000)->click();
+    EXPECT_EQ(title, "CHOOSE A FOLDER FOR EXPORT");
+    EXPECT_EQ(std::string(Settings.exportFolder), target + "/");
+    EXPECT_EQ(ControlById<QLineEdit>(&dialog, 1066)->text().toStdString(), target + "/");
 }

@@ -8,6 +8,9 @@
 #include "tests/export/ExportFixture.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTest>
 #include <QPushButton>
 
 using namespace exporttest;
@@ -263,4 +266,20 @@ TEST(SelectionEditorDialog, SaveShowsTheRegionInTheList)
     EXPECT_EQ(list->currentIndex(), 1);
     EXPECT_EQ(list->itemText(1), "Region 2:     0:03 - 0:07");
     EXPECT_EQ(log.last(), " Save Region|Region Saved Successfully!");
+}
+
+TEST(SelectionEditorDialog, MouseButtonsOnThePictureSetStartAndEnd)
+{
+    LoadedDeck loaded(DeckA, std::vector<int16_t>(TrackFrames * 2));
+    loaded.deck.loopStart = 4000;
+    loaded.deck.loopEnd = 8000;
+    SelectionEditorDialog dialog(nullptr, DeckA);
+    dialog.show();
+    QTest::mouseClick(&dialog, Qt::RightButton, {}, QPoint(PictureX + 100, PictureY + 60));
+    EXPECT_EQ(loaded.deck.loopEnd.load(), 400000.0);
+    QTest::mouseClick(&dialog, Qt::LeftButton, {}, QPoint(PictureX + 50, PictureY + 60));
+    EXPECT_EQ(loaded.deck.loopStart.load(), 200000.0);
+    EXPECT_EQ(loaded.deck.playPos.load(), 200000.0);
+    EXPECT_TRUE(ControlById<QRadioButton>(&dialog, 1008)->isChecked());
+    EXPECT_EQ(ControlById<QLabel>(&dialog, 1053)->text(), "50000");
 }
