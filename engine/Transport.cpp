@@ -153,7 +153,10 @@ void hotCue()
 void playLoop(DeckId id)
 {
     Deck& deck = decks[id];
-    if (deck.loopStart.load() == 0.0)
+    // A loop start of 0 means "no loop", except for a selection of the whole track ("Select
+    // All" puts the start at startPos, which is 0): that one loops too.
+    bool wholeTrack = deck.loopEnd.load() > deck.startPos.load() && deck.loopEnd.load() == deck.endPos.load();
+    if (deck.loopStart.load() == 0.0 && !wholeTrack)
         return;
     deck.playPos = deck.loopStart.load();
     deck.loopOn = 1;

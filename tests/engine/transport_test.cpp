@@ -319,6 +319,21 @@ TEST_F(TransportTest, RegionsNeedTheirDataLoadedAndClampIntoTheTrack)
     d.playPos = 7.0;
     playLoop(DeckA);
     EXPECT_EQ(d.playPos.load(), 7.0);
+
+    // A selection of the whole track starts at 0 and still loops; a cue (start 0, end
+    // inside the track) does not.
+    d.loopStart = d.startPos.load();
+    d.loopEnd = d.endPos.load();
+    d.playPos = 5000.0;
+    playLoop(DeckA);
+    EXPECT_EQ(d.playPos.load(), d.startPos.load());
+    EXPECT_TRUE(d.loopOn.load());
+    clearLoop(DeckA);
+    d.loopEnd = d.endPos.load() / 2;
+    d.playPos = 5000.0;
+    playLoop(DeckA);
+    EXPECT_EQ(d.playPos.load(), 5000.0);
+    EXPECT_FALSE(d.loopOn.load());
 }
 
 TEST_F(TransportTest, BeatMatchRequestsFollowTheCurrentDeck)
