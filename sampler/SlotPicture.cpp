@@ -1,5 +1,7 @@
 #include "sampler/SlotPicture.h"
 
+#include "export/WaveformPicture.h"
+
 #include "sampler/SampleBank.h"
 #include "sampler/SamplerDisplay.h"
 
@@ -45,27 +47,13 @@ QImage& slotPicture(uint32_t slot)
 
 void drawSoundPicture(QImage& picture, const int16_t* samples, uint32_t bytes, QColor colour)
 {
-    QPainter painter(&picture);
-    drawFrame(painter, picture);
-    const uint32_t frames = bytes / 4;
-    const int width = picture.width();
-    const int mid = picture.height() / 2;
-    const double scale = 70000.0 / picture.height();
-    if (samples && frames > 0) {
-        painter.setPen(colour);
-        for (int x = 1; x < width - 1; ++x) {
-            const uint32_t first = uint32_t(uint64_t(frames) * (x - 1) / (width - 2));
-            const uint32_t last = std::max(first + 1, uint32_t(uint64_t(frames) * x / (width - 2)));
-            int high = 0, low = 0;
-            for (uint32_t f = first; f < last && f < frames; ++f) {
-                const int v = (samples[2 * f] >> 1) + (samples[2 * f + 1] >> 1);
-                high = std::max(high, v);
-                low = std::min(low, v);
-            }
-            painter.drawLine(x, mid - int(high / scale), x, mid - int(low / scale));
-        }
+    if (!samples || bytes < 4) {
+        QPainter painter(&picture);
+        drawFrame(painter, picture);
+        drawCentreLine(painter, picture);
+        return;
     }
-    drawCentreLine(painter, picture);
+    WaveformPicture(picture, picture.rect(), samples, bytes, colour, 0);
 }
 
 void drawSlotPicture(uint32_t slot)
