@@ -228,6 +228,7 @@ void OnLeftPress(int x, int y, bool ctrlHeld)
     if (n == NoControl && (before == 60 || before == 61))
         n = before;
     SkinPointer.pressedControl = n;
+    SkinMouse.pressTaken = true;
     SkinMouse.entryUnderMouse = entryOfRow(n);
 
     if (n >= 0 && n <= 2) {
@@ -343,6 +344,7 @@ void OnLeftRelease(int x, int y)
     SkinPointer.turntableHeld = 0;
     SkinPointer.pressing = 0;
     SkinPointer.valueDrag = 0;
+    SkinMouse.pressTaken = false;
     mixer.platterHeld = 0;
     SkinMouse.dropTarget = hovered;
     setCursorFor(HitTest(x, y));

@@ -270,16 +270,17 @@ void OnMouseMove(int x, int y, bool leftHeld)
     if (!leftHeld) {
         SkinPointer.pressing = 0;
         SkinPointer.turntableHeld = 0;
+        SkinMouse.pressTaken = false;
         SkinMouse.previousX = x;
         SkinMouse.previousY = y;
         return;
     }
     if (!SkinPointer.pressing) {
         SkinPointer.pressing = 1;
-        // The hit test no longer finds an arm while the button is held: a drag that began
-        // on an arm stays with it.
-        const int pressed = SkinPointer.pressedControl;
-        if (pressed != 60 && pressed != 61)
+        // A drag stays with the control the press was on, even when the pointer has left
+        // it by the first move (and the hit test passes over the arms while the button is
+        // held).
+        if (!SkinMouse.pressTaken)
             SkinPointer.pressedControl = HoveredControl.load();
         SkinMouse.originX = x;
         SkinMouse.originY = y;

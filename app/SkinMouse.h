@@ -20,6 +20,7 @@ struct SkinMouseRecord {
     int originX = 0, originY = 0;        // where the current left press began
     int dropTarget = NoControl;          // the control under the mouse at the last release
     bool ctrlAtPress = false;
+    bool pressTaken = false;             // OnLeftPress saw this press (cleared at the release)
     int entryUnderMouse = 0;             // first visible entry + pressed row (play-list rows)
     int beatX = 0;                       // the beat display's last x while it is dragged
     // Per deck: 0 loopStart follows the mouse, 1 loopEnd follows, 2 the press was inside

@@ -1,0 +1,179 @@
+// The main window's keys, sent to the real window.
+#include "tests/app/commands_fixture.h"
+
+#include "app/AutoDj.h"
+#include "app/KeyMap.h"
+#include "app/PlaylistPanel.h"
+#include "app/SkinPointer.h"
+#include "engine/DeckEffects.h"
+#include "engine/MixerState.h"
+#include "engine/Transport.h"
+#include "library/FileLists.h"
+#include "library/Playlist.h"
+
+namespace commandstest {
+namespace {
+
+using KeyMapTest = MainWindowTest;
+
+TEST_F(KeyMapTest, BeatSeeksMoveTheCurrentDeckByBeatsOfItsTempo)
+{
+    loadDeckWith(0, 12.0);
+    decks[0].bpm = 120.0;
+    const struct {
+        int key;
+        double bytes;  // at 120 BPM a beat is 0.5 s, 88200 bytes
+    } cases[] = {
+        {Qt::Key_PageUp, 352800.0},     {Qt::Key_PageDown, -352800.0}, {Qt::Key_Equal, 88200.0},
+        {Qt::Key_Minus, -88200.0},      {Qt::Key_BracketRight, 22050.0}, {Qt::Key_BracketLeft, -22050.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        decks[0].playPos = decks[0].startPos + 500000.0;
+        const double before = decks[0].playPos;
+        key(c.key);
+        EXPECT_DOUBLE_EQ(decks[0].playPos - before, c.bytes);
+    }
+    key(Qt::Key_Home);
+    EXPECT_DOUBLE_EQ(decks[0].playPos, decks[0].startPos);
+    // The keypad minus is the headset delay, not a seek.
+    decks[0].playPos = decks[0].startPos + 500000.0;
+    key(Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_DOUBLE_EQ(decks[0].playPos, decks[0].startPos + 500000.0);
+}
+
+TEST_F(KeyMapTest, HeadsetDelayStopsAtTwoHundredFiftyMilliseconds)
+{
+    for (double sign : {1.0, -1.0}) {
+        Settings.headsetSyncMs = 247.0 * sign;
+        for (int i = 0; i < 6; ++i)
+            key(sign > 0 ? Qt::Key_Plus : Qt::Key_Minus, Qt::KeypadModifier);
+        EXPECT_DOUBLE_EQ(Settings.headsetSyncMs, 250.0 * sign);
+        EXPECT_DOUBLE_EQ(mixer.monitorOffset, 250.0 * sign * 176.4);
+        EXPECT_EQ(TheMainWindow->statusText(3).toStdString(), sign > 0 ? "Headset Sync:  250 ms" : "Headset Sync:  -250 ms");
+    }
+    key(Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_DOUBLE_EQ(Settings.headsetSyncMs, -249.0);
+}
+
+TEST_F(KeyMapTest, DeleteActsOnTheListOfThePressedControl)
+{
+    // One item in each list, selected, so each delete asks its own question; the answer
+    // is No, so nothing goes.
+    ThePlaylist.entries[0].present = 1;
+    ThePlaylist.entries[0].selected = 1;
+    ThePlaylist.count = 1;
+    RecordingsList.present[0] = RecordingsList.selected[0] = 1;
+    RecordingsList.count = 1;
+    SavedPlaylistList.present[0] = SavedPlaylistList.selected[0] = 1;
+    SavedPlaylistList.count = 1;
+    reply = [](const UserDialogRequest&) { return UserDialogReply{0, {}}; };
+    const struct {
+        int control;
+        const char* title;
+    } cases[] = {
+        {19, " Delete From Playlist"}, {30, " Delete From Playlist"}, {10, " Delete From Playlist"},
+        {77, " Delete Playlists"},     {14, " Delete Playlists"},     {66, " Delete Recordings"},
+        {6, " Delete Recordings"},     {48, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        SkinPointer.pressedControl = c.control;
+        asked.clear();
+        key(Qt::Key_Delete);
+        if (!c.title) {
+            EXPECT_TRUE(asked.empty());
+            continue;
+        }
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].title, c.title);
+    }
+    EXPECT_EQ(ThePlaylist.count, 1u);
+
+    // A press on a recordings row makes the key act on the recordings.
+    RecordingsList.selected[0] = 0;
+    RefreshRecordings();
+    asked.clear();
+    move(50, 418);
+    press(50, 418);
+    release(50, 418);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(SkinPointer.pressedControl, 66);
+}
+
+TEST_F(KeyMapTest, CtrlKeysRunBeforeThePlainKey)
+{
+    for (int i = 0; i < 3; ++i) {
+        ThePlaylist.entries[i].present = 1;
+        copyTextField(ThePlaylist.entries[i].path, 1024, ("/m/" + std::to_string(i)).c_str());
+    }
+    ThePlaylist.count = 3;
+    ASSERT_FALSE(AutoDjState.enabled);
+    // Ctrl+A selects the whole list, and A then toggles Auto DJ.
+    key(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(selectedPresentCount(), 3);
+    EXPECT_TRUE(AutoDjState.enabled);
+    key(Qt::Key_A);
+    EXPECT_FALSE(AutoDjState.enabled);
+    // Ctrl+Z undoes the last change that took a snapshot.
+    ThePlaylist.entries[1].selected = 0;
+    ThePlaylist.entries[2].selected = 0;
+    moveSelectedTo(2);
+    ASSERT_EQ(std::string(ThePlaylist.entries[2].path), "/m/0");
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(std::string(ThePlaylist.entries[0].path), "/m/0");
+}
+
+TEST_F(KeyMapTest, DeckKeysActOnTheMonitoredDeck)
+{
+    loadDeckWith(1, 4.0);
+    setMonitorDeck(DeckA);
+    key(Qt::Key_M);
+    EXPECT_EQ(currentDeck(), DeckB);
+    // Semicolon switches the time-stretch and the status strip tells it.
+    key(Qt::Key_Semicolon);
+    EXPECT_TRUE(decks[1].stretchOn);
+    EXPECT_TRUE(TheMainWindow->statusText(2).startsWith("Deck B - TimeStretch:"));
+    EXPECT_TRUE(TheMainWindow->statusText(2).contains("ON"));
+    key(Qt::Key_Backslash);
+    key(Qt::Key_QuoteLeft);
+    EXPECT_NEAR(decks[1].stretchAmount, 0.02, 1e-12);
+    key(Qt::Key_Apostrophe);
+    EXPECT_NEAR(decks[1].stretchAmount, 0.01, 1e-12);
+    EXPECT_FALSE(decks[0].stretchOn);
+    // Arrows are cross-fader presets.
+    const struct {
+        int key;
+        double value;
+    } presets[] = {{Qt::Key_Left, 0.0}, {Qt::Key_Right, 1.0}, {Qt::Key_Up, 0.5}, {Qt::Key_Down, 0.5}};
+    for (const auto& p : presets) {
+        key(p.key);
+        EXPECT_DOUBLE_EQ(mixer.crossFader, p.value);
+        EXPECT_DOUBLE_EQ(ControlValue(36), p.value);
+    }
+    // The nudge keys act while held.
+    QTest::keyPress(TheMainWindow, Qt::Key_Period);
+    EXPECT_TRUE(nudgeFasterHeld);
+    QTest::keyRelease(TheMainWindow, Qt::Key_Period);
+    EXPECT_FALSE(nudgeFasterHeld);
+    // V switches the aux-in.
+    const uint32_t aux = mixer.auxInOn;
+    key(Qt::Key_V);
+    EXPECT_NE(mixer.auxInOn, aux);
+}
+
+TEST_F(KeyMapTest, FadeKeysNeedALevelFaderUnderTheMouse)
+{
+    loadDeckWith(0, 3.0);
+    move(100, 60);
+    key(Qt::Key_I);
+    EXPECT_EQ(decks[0].autoFade, 0u);
+    const QPoint fader = centreOf(35);
+    move(fader.x(), fader.y());
+    key(Qt::Key_O);
+    EXPECT_EQ(decks[1].autoFade, 2u);
+    EXPECT_DOUBLE_EQ(ControlValue(35), 0.0);
+}
+
+}  // namespace
+}  // namespace commandstest
