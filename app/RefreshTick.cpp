@@ -176,6 +176,7 @@ bool WaitForRefreshIdle(int timeoutMs)
 
 void ResetRefreshState()
 {
+    RefreshGate.set();  // no tick is running
     RefreshState.frontCount = 0;
     RefreshState.monitorBlink = 0;
     RefreshState.recordBlink = 0;
