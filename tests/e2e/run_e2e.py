@@ -387,6 +387,8 @@ def main():
         build_steps(run)
     finally:
         session.stop()
+        with open(os.path.join(session.work, "waits.txt"), "w") as f:
+            f.writelines("%7.2f s  %s\n" % (seconds, what) for what, seconds in xs.waits)
     passed = sum(1 for st in run.steps if st.ok)
     print("\n%d of %d steps passed; the run's files are in %s" % (passed, len(run.steps), session.work))
     sys.exit(0 if passed == len(run.steps) else 1)

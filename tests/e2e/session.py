@@ -13,19 +13,19 @@ MAIN_TITLE = "^Mixora 2.2$"
 
 
 class Session:
-    def __init__(self, binary, work, extra_env=None):
+    def __init__(self, binary, work, extra_env=None, home="home", data="mixora"):
         self.binary = os.path.abspath(binary)
         self.work = os.path.abspath(work)
         if os.path.exists(self.work):
             shutil.rmtree(self.work)
-        self.home = os.path.join(self.work, "home")
-        self.data = os.path.join(self.work, "mixora") + "/"
+        self.home = os.path.normpath(os.path.join(self.work, home))
+        self.data = os.path.normpath(os.path.join(self.work, data)) + "/"
         self.capture = os.path.join(self.work, "capture.wav")
-        self.opened_log = os.path.join(self.work, "opened.txt")
-        tools = os.path.join(self.work, "tools")
-        for folder in (self.home, self.data, tools, os.path.join(self.work, "runtime")):
-            os.makedirs(folder)
-        os.chmod(os.path.join(self.work, "runtime"), 0o700)
+        self.opened_log = os.path.join(self.work, ".opened.txt")
+        tools = os.path.join(self.work, ".tools")
+        for folder in (self.home, self.data, tools, os.path.join(self.work, ".runtime")):
+            os.makedirs(folder, exist_ok=True)
+        os.chmod(os.path.join(self.work, ".runtime"), 0o700)
         opener = os.path.join(tools, "xdg-open")
         with open(opener, "w") as f:
             f.write('#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s"\n' % self.opened_log)
@@ -38,7 +38,7 @@ class Session:
             "MIXORA_HOME": self.data,
             "MIXORA_AUDIO": "virtual",
             "MIXORA_AUDIO_CAPTURE": self.capture,
-            "XDG_RUNTIME_DIR": os.path.join(self.work, "runtime"),
+            "XDG_RUNTIME_DIR": os.path.join(self.work, ".runtime"),
             "PATH": tools + os.pathsep + os.environ.get("PATH", ""),
         })
         self.env.update(extra_env or {})

@@ -11,15 +11,22 @@ class Timeout(Exception):
     pass
 
 
+# (what, seconds waited) of every wait, for the run's record.
+waits = []
+
+
 def wait_for(what, condition, timeout, interval=0.1):
     """Polls condition() until it returns a true value, which is returned; raises Timeout
     with `what` when `timeout` seconds pass first."""
-    end = time.monotonic() + timeout
+    began = time.monotonic()
+    end = began + timeout
     while True:
         value = condition()
         if value:
+            waits.append((what, time.monotonic() - began))
             return value
         if time.monotonic() > end:
+            waits.append((what + " (timed out)", time.monotonic() - began))
             raise Timeout("timed out after %.0f s waiting for %s" % (timeout, what))
         time.sleep(interval)
 
