@@ -216,14 +216,14 @@ void showRecordingDisplay()
         return;
     std::lock_guard lock(BlitLock);
     if (Recorder.recording) {
-        DrawPicturePart(BackBuffer, 1000, 13, 407, 194, 156, 13, 407);
+        DrawPicturePart(BackBuffer, 1000, 13, 407, 156, 194, 13, 407);
         DrawPicture(BackBuffer, 1177, 13, 563);
-        MarkForScreen(13, 407, 169, 601);
+        MarkForScreen(13, 407, 207, 593);
     } else {
-        DrawPicturePart(BackBuffer, 1000, 13, 563, 43, 30, 13, 563);
-        DrawPicturePart(BackBuffer, 1000, 13, 384, 23, 212, 13, 384);
-        DrawPicturePart(BackBuffer, 1000, 13, 407, 194, 156, 13, 407);
-        MarkForScreen(13, 384, 225, 606);
+        DrawPicturePart(BackBuffer, 1000, 13, 563, 30, 43, 13, 563);
+        DrawPicturePart(BackBuffer, 1000, 13, 384, 212, 23, 13, 384);
+        DrawPicturePart(BackBuffer, 1000, 13, 407, 156, 194, 13, 407);
+        MarkForScreen(13, 384, 207, 596);
         DrawRecordingsRows();
     }
 }
@@ -524,6 +524,14 @@ bool RunMainCommand(int id)
         return false;
     }
     return true;
+}
+
+void RemoveMainCommands()
+{
+    if (MainCommandHandler == &RunMainCommand)
+        MainCommandHandler = nullptr;
+    if (RecorderDisplayHook == &showRecordingDisplay)
+        RecorderDisplayHook = nullptr;
 }
 
 void InstallMainCommands()

@@ -36,3 +36,5 @@ std::string HeadsetSyncText(double ms);
 // Installs the command table as MainWindow's command procedure and the skin's share of
 // the lower layers' hooks (recording display, file-list dialogs).
 void InstallMainCommands();
+// Takes the command procedure and the skin's hooks back out (the window is going).
+void RemoveMainCommands();

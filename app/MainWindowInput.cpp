@@ -32,7 +32,8 @@ std::vector<std::string> droppedFiles(const QMimeData* data)
 
 class MainWindowInputFilter : public QObject {
 public:
-    MainWindowInputFilter(MainWindow* window) : QObject(window), window_(window) {}
+    explicit MainWindowInputFilter(MainWindow* window) : QObject(window), window_(window) {}
+    ~MainWindowInputFilter() override { RemoveMainCommands(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
