@@ -9,8 +9,8 @@
 
 std::string UserGuidePath()
 {
-    const std::string beside = ExecutableFolder() + "docs/user-guide.html";
-    const std::string source = std::string(MIXORA_SOURCE_DIR) + "/docs/user-guide.html";
+    const std::string beside = ExecutableFolder() + "docs/guide.html";
+    const std::string source = std::string(MIXORA_SOURCE_DIR) + "/docs/guide.html";
     for (const std::string& candidate : {beside, source}) {
         std::error_code error;
         if (std::filesystem::is_regular_file(candidate, error))

@@ -1,7 +1,9 @@
 #include "library/ChooseFiles.h"
 
+#include "engine/ProgramFolder.h"
 #include "library/ImportProgressWindow.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QStringList>
 
@@ -17,7 +19,13 @@ std::string chooseFiles(QWidget* owner, bool multiple, const char* title, const 
         if (filter && std::strncmp(f, filter, std::strlen(filter)) == 0 && initial.isEmpty())
             initial = filters.back();
     }
-    QFileDialog dialog(owner, QString::fromUtf8(title ? title : ""), QString::fromUtf8(startFolder ? startFolder : ""));
+    // An empty start folder (the fresh settings' song folder) starts in the music folder, or
+    // the home folder when there is none, rather than wherever the program was started.
+    QString start = QString::fromUtf8(startFolder ? startFolder : "");
+    if (start.isEmpty())
+        start = QDir(QString::fromStdString(MusicFolder())).exists() ? QString::fromStdString(MusicFolder())
+                                                                       : QDir::homePath();
+    QFileDialog dialog(owner, QString::fromUtf8(title ? title : ""), start);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
