@@ -38,5 +38,13 @@ fuzz: deps
 	@for f in $(FUZZ_BUILD)/bin/fuzz_*; do echo "== $$f"; mkdir -p $(FUZZ_BUILD)/corpus/$$(basename $$f); \
 	  $$f -max_total_time=$${FUZZ_SECONDS:-60} $(FUZZ_BUILD)/corpus/$$(basename $$f) || exit 1; done
 
+# The end-to-end session against the real program under Xvfb (also part of `make test`).
+e2e: build
+	python3 tests/e2e/run_e2e.py $(BUILD)
+
+# Regenerates the user guide's pictures in docs/screenshots/ from the running program.
+screenshots: build
+	python3 tests/e2e/screenshots.py $(BUILD)
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

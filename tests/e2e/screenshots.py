@@ -87,14 +87,11 @@ def at(window, size_dlu, x, y):
 
 
 def drag(window, start, end, steps=12):
-    left, top, _, _ = window.geometry()
-    xs.xdotool("mousemove", "--sync", left + start[0], top + start[1])
+    window.move(*start)
     xs.xdotool("mousedown", 1)
     time.sleep(0.1)
     for i in range(1, steps + 1):
-        x = start[0] + (end[0] - start[0]) * i // steps
-        y = start[1] + (end[1] - start[1]) * i // steps
-        xs.xdotool("mousemove", "--sync", left + x, top + y)
+        window.move(start[0] + (end[0] - start[0]) * i // steps, start[1] + (end[1] - start[1]) * i // steps)
         time.sleep(0.03)
     time.sleep(0.1)
     xs.xdotool("mouseup", 1)

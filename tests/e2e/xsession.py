@@ -55,14 +55,16 @@ class Window:
         return "IsViewable" in out
 
     def focus(self):
-        xdotool("windowfocus", "--sync", self.id, check=False)
-        time.sleep(0.05)
+        """Gives the window the keyboard focus (there is no window manager to do it on a
+        click) and waits until the server reports it."""
+        xdotool("windowfocus", self.id, check=False)
+        wait_for("the focus on window %s" % self.id,
+                 lambda: xdotool("getwindowfocus", check=False).strip() == str(self.id), 5, 0.02)
 
     def click(self, x, y, button=1, hold=0.12):
         """A real press and release at (x, y) of the window's client area. The press is held
         a little, because parts of the program poll the button on a 1 ms tick."""
-        left, top, _, _ = self.geometry()
-        xdotool("mousemove", "--sync", left + x, top + y)
+        self.move(x, y)
         time.sleep(0.05)
         xdotool("mousedown", button)
         time.sleep(hold)
@@ -71,7 +73,7 @@ class Window:
 
     def move(self, x, y):
         left, top, _, _ = self.geometry()
-        xdotool("mousemove", "--sync", left + x, top + y)
+        pointer_to(left + x, top + y)
 
     def picture(self):
         """The window's pixels as they are on the screen."""
@@ -85,6 +87,18 @@ class Window:
         """Asks the window to close as a window manager does when its close box is
         clicked: a WM_DELETE_WINDOW client message."""
         send_delete_window(self.id)
+
+
+def pointer_to(x, y):
+    """Moves the pointer and waits until it is there. (xdotool's own wait never ends when
+    the pointer is already at the place.)"""
+    def at():
+        out = xdotool("getmouselocation", "--shell")
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["X"]) == x and int(values["Y"]) == y
+    if not at():
+        xdotool("mousemove", x, y)
+        wait_for("the pointer at (%d, %d)" % (x, y), at, 5, 0.01)
 
 
 def find_windows(title_regex, visible=True):
