@@ -37,6 +37,7 @@ LAUNCH_BUTTON = (453, 581)
 RECORD_BUTTON = (35, 581)
 EXPORT_BUTTON = (184, 581)
 OPTIONS_BUTTON = (103, 14)
+HELP_BUTTON = (182, 14)
 DECK_B_START = (608, 115)
 DECK_A_WAVE_Y = 63
 RECORD_ROW_1 = (110, 417)
@@ -167,6 +168,24 @@ def build_steps(run):
         return opened[0]
 
     guide_opened.independent = True
+
+    def help_guide():
+        main = n["main"]
+        before = len(s.opened())
+        main.click(*HELP_BUTTON)
+        left, top, _, _ = main.geometry()
+        try:
+            xs.wait_for("the Help menu below its button", lambda: xs.popup_at(left + 152, top + 29), 5)
+            xs.key("Down", "Return")
+            opened = xs.wait_for("Help, User Guide to open a page",
+                                 lambda: s.opened()[before:] if len(s.opened()) > before else None, 10)
+        finally:
+            if xs.popup_at(left + 152, top + 29):
+                xs.key("Escape")
+        check(opened[0].endswith("docs/guide.html"), "it opened %s, not docs/guide.html" % opened[0])
+        return opened[0]
+
+    help_guide.independent = True
 
     def deck_a_audible():
         main = n["main"]
@@ -369,6 +388,7 @@ def build_steps(run):
     run.step("the recording exports to MP3 and decodes", export("MP3", 1, "mp3", "mp3"))
     run.step("the recording exports to WMA and decodes", export("WMA", 2, "wmav2", "wma"))
     run.step("F1 triggers a sample that is heard in the capture", sample_trigger)
+    run.step("Help, User Guide opens the user guide", help_guide)
     run.step("closing the window ends the program cleanly", clean_exit)
 
 
