@@ -1,6 +1,7 @@
 #include "export/ExportSettingsDialogs.h"
 
 #include "app/core/Settings.h"
+#include "app/core/UpDownArrows.h"
 #include "export/ExportFormats.h"
 
 #include <QCheckBox>
@@ -8,39 +9,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
 
 namespace {
-
-// Up and down arrows fixed to the right end of an edit field, as an attached up-down
-// control sits.
-class UpDownArrows : public QWidget {
-public:
-    explicit UpDownArrows(std::function<void(int)> step) : step_(std::move(step))
-    {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        for (int direction : {+1, -1}) {
-            auto* arrow = new QToolButton;
-            arrow->setArrowType(direction > 0 ? Qt::UpArrow : Qt::DownArrow);
-            arrow->setAutoRepeat(true);
-            arrow->setFocusPolicy(Qt::NoFocus);
-            arrow->setObjectName(direction > 0 ? "up" : "down");
-            arrow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-            connect(arrow, &QToolButton::clicked, this, [this, direction] { step_(direction); });
-            column->addWidget(arrow);
-        }
-    }
-
-private:
-    std::function<void(int)> step_;
-};
 
 void okCancel(TemplateDialog* dialog, DialogBuilder& form, int y)
 {
@@ -69,13 +43,7 @@ WavSettingsDialog::WavSettingsDialog(QWidget* owner)
     template_->setMaxVisibleItems(13);
     form.text(-1, "Sample Rate", {8, 38, 60, 9});
     rate_ = form.edit(1071, {8, 48, 60, 12});
-    const QRect edit = rate_->geometry();
-    const int arrowsWidth = std::max(12, edit.height() * 3 / 4);
-    rate_->resize(edit.width() - arrowsWidth, edit.height());
-    auto* arrows = new UpDownArrows([this](int direction) { stepRate(direction); });
-    arrows->setParent(this);
-    arrows->setProperty("controlId", 1072);
-    arrows->setGeometry(edit.right() + 1 - arrowsWidth, edit.top(), arrowsWidth, edit.height());
+    attachUpDownArrows(rate_, 1072, [this](int direction) { stepRate(direction); });
     form.text(-1, "Bit Depth", {76, 38, 60, 9});
     bits_ = form.list(1068, {76, 48, 60, 12});
     bits_->addItems({" 8 BITS", " 16 BITS"});

@@ -3,6 +3,7 @@
 
 #include "app/core/DialogBuilder.h"
 #include "app/core/TextHelpers.h"
+#include "app/core/UpDownArrows.h"
 #include "engine/PathText.h"
 #include "library/GenreList.h"
 #include "library/MediaPool.h"
@@ -14,8 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <charconv>
@@ -49,27 +48,6 @@ void storeText(char (&field)[256], const QString& text)
     bytes.truncate(n);
     copyTextField(field, sizeof field, bytes.constData());
 }
-
-// Two stacked arrows beside the tempo edit; each click steps the tempo by one.
-class UpDownArrows : public QWidget {
-public:
-    explicit UpDownArrows(std::function<void(int)> step)
-    {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        for (int direction : {+1, -1}) {
-            auto* arrow = new QToolButton;
-            arrow->setObjectName(direction > 0 ? QStringLiteral("up") : QStringLiteral("down"));
-            arrow->setArrowType(direction > 0 ? Qt::UpArrow : Qt::DownArrow);
-            arrow->setAutoRepeat(true);
-            arrow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-            arrow->setFocusPolicy(Qt::NoFocus);
-            connect(arrow, &QToolButton::clicked, this, [step, direction] { step(direction); });
-            column->addWidget(arrow);
-        }
-    }
-};
 
 class EntryPropertiesWindow : public TemplateDialog {
 public:

@@ -3,6 +3,7 @@
 #include "app/core/DialogBuilder.h"
 #include "app/core/Settings.h"
 #include "app/core/TextHelpers.h"
+#include "app/core/UpDownArrows.h"
 #include "app/core/UserDialogs.h"
 #include "engine/AudioDevices.h"
 #include "engine/Deck.h"
@@ -18,8 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdlib>
@@ -59,30 +58,6 @@ const char* RestartText =
 
 // The text of a field read as a decimal number; text that is no number reads as 0.
 double numberIn(const QLineEdit* edit) { return std::strtod(edit->text().toUtf8().constData(), nullptr); }
-
-// Up and down arrow buttons attached to the right of an edit field.
-class SpinButtons : public QWidget {
-public:
-    SpinButtons(std::function<void(int)> step) : step_(std::move(step))
-    {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
-        for (int direction : {+1, -1}) {
-            auto* arrow = new QToolButton;
-            arrow->setArrowType(direction > 0 ? Qt::UpArrow : Qt::DownArrow);
-            arrow->setAutoRepeat(true);
-            arrow->setFocusPolicy(Qt::NoFocus);
-            arrow->setProperty("controlId", direction > 0 ? "1141-up" : "1141-down");
-            arrow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-            connect(arrow, &QToolButton::clicked, this, [this, direction] { step_(direction); });
-            column->addWidget(arrow);
-        }
-    }
-
-private:
-    std::function<void(int)> step_;
-};
 
 class SettingsPanelDialog : public TemplateDialog {
 public:
@@ -136,16 +111,7 @@ private:
         speed_->setAlignment(Qt::AlignCenter);
         speed_->setText(QString::fromUtf8(FixedToText(SettingsDraft.autoCrossSpeed, 0)));
         speed_->installEventFilter(this);
-        // The spin buttons take the right end of the edit's rectangle, as an attached
-        // up-down control does.
-        QRect edit = speed_->geometry();
-        int spinWidth = qMax(12, edit.height() * 3 / 4);
-        speed_->resize(edit.width() - spinWidth, edit.height());
-        auto* spin = new SpinButtons([this](int direction) { stepSpeed(direction); });
-        spin->setParent(page);
-        spin->setProperty("controlId", 1141);
-        spin->setGeometry(edit.right() + 1 - spinWidth, edit.top(), spinWidth, edit.height());
-        spin->show();
+        attachUpDownArrows(speed_, 1141, [this](int direction) { stepSpeed(direction); });
 
         // The numbered entries are the devices the system has at this moment.
         const int outputs = audioDeviceCount(AudioDeviceKind::Output);
