@@ -6,6 +6,7 @@
 #include "library/Import.h"
 #include "library/MediaPool.h"
 #include "library/Playlist.h"
+#include "tests/library/wav_fixture.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -24,20 +25,9 @@ std::string makeBeat(const std::string& name, double bpm, double seconds)
     const uint32_t frames = uint32_t(seconds * 44100);
     const uint32_t dataBytes = frames * 4;
     std::vector<uint8_t> file(44 + dataBytes);
-    auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&file[at], &v, 4); };
+    const auto header = wavfixture::header(1, 2, 44100, 16, dataBytes);
+    std::memcpy(file.data(), header.data(), header.size());
     auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&file[at], &v, 2); };
-    std::memcpy(&file[0], "RIFF", 4);
-    put32(4, 36 + dataBytes);
-    std::memcpy(&file[8], "WAVEfmt ", 8);
-    put32(16, 16);
-    put16(20, 1);
-    put16(22, 2);
-    put32(24, 44100);
-    put32(28, 176400);
-    put16(32, 4);
-    put16(34, 16);
-    std::memcpy(&file[36], "data", 4);
-    put32(40, dataBytes);
     const double beat = 60.0 / bpm * 44100;
     for (uint32_t f = 0; f < frames; ++f) {
         const double t = std::fmod(f, beat) / 44100;  // seconds since the last beat

@@ -6,6 +6,7 @@
 #include "library/ImportReport.h"
 #include "library/Playlist.h"
 #include "tests/app/dialogs_ModalDriver.h"
+#include "tests/library/wav_fixture.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -21,27 +22,6 @@
 
 namespace {
 
-void writeWav(const std::string& path)
-{
-    uint8_t h[44] = {'R', 'I', 'F', 'F'};
-    const uint32_t data = 4096, riff = 36 + data, sixteen = 16, rate = 44100, bytes = 176400;
-    const uint16_t pcm = 1, ch = 2, align = 4, bits = 16;
-    std::memcpy(h + 4, &riff, 4);
-    std::memcpy(h + 8, "WAVEfmt ", 8);
-    std::memcpy(h + 16, &sixteen, 4);
-    std::memcpy(h + 20, &pcm, 2);
-    std::memcpy(h + 22, &ch, 2);
-    std::memcpy(h + 24, &rate, 4);
-    std::memcpy(h + 28, &bytes, 4);
-    std::memcpy(h + 32, &align, 2);
-    std::memcpy(h + 34, &bits, 2);
-    std::memcpy(h + 36, "data", 4);
-    std::memcpy(h + 40, &data, 4);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(h), 44);
-    out.write(std::string(data, '\0').data(), data);
-}
-
 // Chooses the named files of the test home in the open file dialog.
 void choose(QDialog* dialog, const QString& names)
 {
@@ -54,7 +34,7 @@ void choose(QDialog* dialog, const QString& names)
 TEST(ImportDialogs, TheChooserFeedsTheBatchInOrderAndStopsAtCancel)
 {
     for (const char* n : {"one.wav", "two.wav", "three.wav"})
-        writeWav(testsupport::homePath(n).string());
+        wavfixture::writeSilence(testsupport::homePath(n).string(), 4096);
     std::vector<std::pair<std::string, int>> seen;
     QString title;
     {
@@ -104,7 +84,7 @@ TEST(ImportDialogs, TheProgressWindowFollowsTheImport)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->property("templateId").toInt(), 347);
     const std::string path = testsupport::homePath("song.wav").string();
-    writeWav(path);
+    wavfixture::writeSilence(path, 4096);
     ASSERT_EQ(importFile(path.c_str(), 0), ImportAdded);
     EXPECT_EQ(window->windowTitle(), " Adding File To Playlist ...");
     EXPECT_EQ(ControlById<QLabel>(window, 1001)->text(), "song.wav");

@@ -7,6 +7,7 @@
 #include "library/Import.h"
 #include "library/MediaPool.h"
 #include "library/Playlist.h"
+#include "tests/library/wav_fixture.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -27,24 +28,9 @@ std::string makeWav(const std::string& name, uint16_t tag, uint16_t channels, ui
                     uint32_t dataBytes, bool sparse = false)
 {
     const std::string path = testsupport::homePath(name).string();
-    const uint16_t align = uint16_t(channels * bits / 8);
-    uint8_t h[44] = {};
-    auto put32 = [&](int at, uint32_t v) { std::memcpy(h + at, &v, 4); };
-    auto put16 = [&](int at, uint16_t v) { std::memcpy(h + at, &v, 2); };
-    std::memcpy(h, "RIFF", 4);
-    put32(4, 36 + dataBytes);
-    std::memcpy(h + 8, "WAVEfmt ", 8);
-    put32(16, 16);
-    put16(20, tag);
-    put16(22, channels);
-    put32(24, rate);
-    put32(28, rate * align);
-    put16(32, align);
-    put16(34, bits);
-    std::memcpy(h + 36, "data", 4);
-    put32(40, dataBytes);
+    const auto h = wavfixture::header(tag, channels, rate, bits, dataBytes);
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(h), 44);
+    out.write(reinterpret_cast<const char*>(h.data()), std::streamsize(h.size()));
     if (!sparse) {
         std::vector<char> data(dataBytes);
         for (size_t i = 0; i < data.size(); ++i)

@@ -9,6 +9,7 @@
 #include "library/Import.h"
 #include "library/Playlist.h"
 #include "library/PlaylistDecks.h"
+#include "tests/library/wav_fixture.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -116,25 +117,7 @@ TEST_F(PlaylistDecks, AddingTheDecksTrackTakesItsRegionsAndTempo)
 {
     std::memset(&ThePlaylist, 0, sizeof ThePlaylist);
     const std::string path = testsupport::homePath("deck.wav").string();
-    {
-        uint8_t h[44] = {'R', 'I', 'F', 'F'};
-        const uint32_t data = 8192, riff = 36 + data, sixteen = 16, rate = 44100, bytes = 176400;
-        const uint16_t pcm = 1, ch = 2, align = 4, bits = 16;
-        std::memcpy(h + 4, &riff, 4);
-        std::memcpy(h + 8, "WAVEfmt ", 8);
-        std::memcpy(h + 16, &sixteen, 4);
-        std::memcpy(h + 20, &pcm, 2);
-        std::memcpy(h + 22, &ch, 2);
-        std::memcpy(h + 24, &rate, 4);
-        std::memcpy(h + 28, &bytes, 4);
-        std::memcpy(h + 32, &align, 2);
-        std::memcpy(h + 34, &bits, 2);
-        std::memcpy(h + 36, "data", 4);
-        std::memcpy(h + 40, &data, 4);
-        std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(h), 44);
-        out.write(std::string(data, '\0').data(), data);
-    }
+    wavfixture::writeSilence(path, 8192);
     Deck& deck = decks[DeckB];
     setDeckPath(deck, path.c_str());
     for (int r = 0; r < 5; ++r) {
