@@ -21,7 +21,7 @@ inline HandshakeState Handshake;
 // The master device while the audio is open (main thread).
 inline AudioOutput* AudioHandle = nullptr;
 
-// One pass: waits at most 1 ms for events, dispatches them with the deferred deletes, then
+// One pass: waits for events at most one fast-timer period, dispatches them with the deferred deletes, then
 // runs IdleWork. Returns 1 when the quit message arrived, else 0.
 int PumpAndIdle();
 
@@ -34,8 +34,10 @@ void HousekeepingTick();
 // MainWindow's fast timer: BPM AutoScan.
 void ScanTick();
 
-// Starts the fast timer (owned by owner, MainWindow) and stops it.
-inline constexpr int ScanTimerPeriodMs = 1;
+// Starts the fast timer (owned by owner, MainWindow) and stops it. It asks for 1 ms and gets
+// the platform's minimum for window timers, 10 ms: at 1 ms the loop's own wake-ups alone
+// cost more than the whole budget of a playing program.
+inline constexpr int ScanTimerPeriodMs = 10;
 class QObject;
 void StartScanTimer(QObject* owner);
 void StopScanTimer();

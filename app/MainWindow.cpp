@@ -10,6 +10,8 @@
 #include "library/RecordingCommand.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QMetaObject>
 #include <QPainter>
@@ -136,6 +138,27 @@ void MainWindow::closeEvent(QCloseEvent* event)
     AutoScanStopRequest = true;
     ExitRequested = 1;
     AutoScanStep();
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    if (event->type() == QEvent::UpdateRequest) {
+        if (paintDeferred_)
+            return true;
+        const qint64 since = lastPaint_.isValid() ? lastPaint_.elapsed() : ScreenFramePeriodMs;
+        if (since < ScreenFramePeriodMs) {
+            // The request comes again when the frame time is up; until then Qt keeps
+            // gathering the marked areas.
+            paintDeferred_ = true;
+            QTimer::singleShot(int(ScreenFramePeriodMs - since), Qt::PreciseTimer, this, [this] {
+                paintDeferred_ = false;
+                QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest));
+            });
+            return true;
+        }
+        lastPaint_.start();
+    }
+    return QWidget::event(event);
 }
 
 void SendCommand(int id)

@@ -5,6 +5,7 @@
 //
 // Commands reach it through SendCommand: a direct call on the main thread; from the
 // refresh thread a blocking queued call, made with no lock held.
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 
@@ -47,12 +48,22 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Paints at most once per ScreenFramePeriodMs: the marks made in between join into
+    // one copy to the screen.
+    bool event(QEvent* event) override;
 
 private:
     SkinView* skin_ = nullptr;
     StatusStrip* status_ = nullptr;
     bool closed_ = false;
+    QElapsedTimer lastPaint_;
+    bool paintDeferred_ = false;
 };
+
+// The shortest time between two copies of the skin to the screen (30 frames a second): the
+// refresh marks areas up to 100 times a second each, and every copy to the screen costs
+// about the same whatever its size.
+inline constexpr int ScreenFramePeriodMs = 33;
 
 // The window of this run (nullptr before start-up and after shutdown).
 inline MainWindow* TheMainWindow = nullptr;

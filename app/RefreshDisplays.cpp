@@ -33,7 +33,9 @@ std::string drawnReadout[2];
 std::mutex mountLock;
 std::string dataMountPoint = "/";
 
-void drawOverviewStrip(QPainter& p, const Deck& deck, bool fromTop)
+// One deck's second of overview, written straight into the scan lines of BackBuffer
+// (under BlitLock): a line per column, from the top edge down or from the bottom edge up.
+void drawOverviewStrip(const Deck& deck, bool fromTop, QRgb colour)
 {
     const uint8_t* overview = deck.overview;
     const int64_t bytes = deck.overviewBytes;
@@ -45,12 +47,44 @@ void drawOverviewStrip(QPainter& p, const Deck& deck, bool fromTop)
         if (k < 0 || k >= bytes)
             continue;
         const int h = std::min<int>(overview[k], 27);
-        if (h <= 0)
-            continue;
-        if (fromTop)
-            p.drawLine(x, BeatDisplayTop, x, BeatDisplayTop + h - 1);
-        else
-            p.drawLine(x, BeatDisplayTop + 54, x, BeatDisplayTop + 54 - h + 1);
+        for (int i = 0; i < h; ++i) {
+            const int y = fromTop ? BeatDisplayTop + i : BeatDisplayTop + 54 - i;
+            reinterpret_cast<QRgb*>(BackBuffer.scanLine(y))[x] = colour;
+        }
+    }
+}
+
+// The deck labels, drawn once into a mask and blended in white.
+const QImage& labelMask(int deck)
+{
+    static QImage masks[2];
+    if (masks[deck].isNull()) {
+        QImage mask(48, 16, QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        QPainter p(&mask);
+        p.setFont(SkinFonts().small);
+        p.setPen(Qt::white);
+        p.drawText(0, QFontMetrics(SkinFonts().small).ascent(), deck == 0 ? "Deck A" : "Deck B");
+        p.end();
+        masks[deck] = mask;
+    }
+    return masks[deck];
+}
+
+void blendLabel(int deck, int left, int top)
+{
+    const QImage& mask = labelMask(deck);
+    for (int y = 0; y < mask.height() && top + y < SkinHeight; ++y) {
+        const QRgb* from = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+        QRgb* to = reinterpret_cast<QRgb*>(BackBuffer.scanLine(top + y));
+        for (int x = 0; x < mask.width() && left + x < SkinWidth; ++x) {
+            const int a = qAlpha(from[x]);
+            if (a == 0)
+                continue;
+            const QRgb d = to[left + x];
+            to[left + x] = qRgb(qRed(d) + (255 - qRed(d)) * a / 255, qGreen(d) + (255 - qGreen(d)) * a / 255,
+                                qBlue(d) + (255 - qBlue(d)) * a / 255);
+        }
     }
 }
 
@@ -66,14 +100,21 @@ void decay(Shared<double>& value)
     value = v > 0.0 ? v - 0.01 : 0.0;
 }
 
-void drawVerticalBar(int bar, int x, Shared<double>& value)
+// Copies the rectangle of a picture into BackBuffer (the painter holds BlitLock).
+void copyPicture(QPainter& p, int bitmap, int sourceX, int sourceY, int width, int height, int destX, int destY)
+{
+    if (width > 0 && height > 0)
+        p.drawImage(QPoint(destX, destY), SkinPicture(bitmap), QRect(sourceX, sourceY, width, height));
+}
+
+void drawVerticalBar(QPainter& p, int bar, int x, Shared<double>& value)
 {
     const int h = int(std::lround(mapRange(0.0, 1.0, 0.0, 81.0, value)));
     if (drawnVertical[bar] == h)
         return;
     drawnVertical[bar] = h;
-    DrawPicture(BackBuffer, 1171, x, 225);
-    restoreBase(x, 225, 7, 81 - h);
+    copyPicture(p, 1171, 0, 0, 7, 81, x, 225);
+    copyPicture(p, 1000, x, 225, 7, 81 - h, x, 225);
     MarkForScreen(x, 225, x + 7, 225 + 81);
 }
 
@@ -104,23 +145,22 @@ void DrawBeatDisplay()
         RefreshState.beatDisplayIdle = false;
     }
     {
-        BlitPainter p;
-        p->fillRect(QRect(BeatDisplayLeft, BeatDisplayTop, BeatDisplayRight - BeatDisplayLeft,
-                          BeatDisplayBottom - BeatDisplayTop + 1),
-                    Qt::black);
-        if (decks[0].hasAudio) {
-            p->setPen(SkinPens().paleRed);
-            drawOverviewStrip(*p, decks[0], true);
+        std::lock_guard lock(BlitLock);
+        if (BackBuffer.format() != QImage::Format_RGB32)
+            return;
+        for (int y = BeatDisplayTop; y <= BeatDisplayBottom; ++y) {
+            QRgb* line = reinterpret_cast<QRgb*>(BackBuffer.scanLine(y));
+            std::fill(line + BeatDisplayLeft, line + BeatDisplayRight, qRgb(0, 0, 0));
+            line[BeatDisplayLeft + 116] = qRgb(255, 255, 255);
         }
-        if (decks[1].hasAudio) {
-            p->setPen(SkinPens().paleBlue);
-            drawOverviewStrip(*p, decks[1], false);
-        }
-        p->setPen(Qt::white);
-        p->drawLine(BeatDisplayLeft + 116, BeatDisplayTop, BeatDisplayLeft + 116, BeatDisplayBottom);
-        const QFontMetrics metrics(p->font());
-        p->drawText(BeatDisplayLeft, BeatDisplayTop + metrics.ascent(), "Deck A");
-        p->drawText(BeatDisplayRight - 40, BeatDisplayTop + 40 + metrics.ascent(), "Deck B");
+        if (decks[0].hasAudio)
+            drawOverviewStrip(decks[0], true, qRgb(255, 160, 160));
+        if (decks[1].hasAudio)
+            drawOverviewStrip(decks[1], false, qRgb(160, 160, 255));
+        for (int y = BeatDisplayTop; y <= BeatDisplayBottom; ++y)
+            reinterpret_cast<QRgb*>(BackBuffer.scanLine(y))[BeatDisplayLeft + 116] = qRgb(255, 255, 255);
+        blendLabel(0, BeatDisplayLeft, BeatDisplayTop);
+        blendLabel(1, BeatDisplayRight - 40, BeatDisplayTop + 40);
     }
     MarkForScreen(BeatDisplayLeft, BeatDisplayTop, BeatDisplayRight, BeatDisplayBottom + 1);
 }
@@ -154,13 +194,14 @@ void DrawLevelMeters()
 {
     if (Settings.vuDisplayOff)
         return;
-    std::lock_guard lock(BlitLock);
+    BlitPainter p;
+    p->setCompositionMode(QPainter::CompositionMode_Source);
     StereoLevel* pairs[5] = {&displayPeaks.deckA, &displayPeaks.monitor, &displayPeaks.auxIn, &displayPeaks.masterBar,
                              &displayPeaks.deckB};
     for (int i = 0; i < 5; ++i) {
         const int x = 356 + 45 * i;
-        drawVerticalBar(2 * i, x, pairs[i]->left);
-        drawVerticalBar(2 * i + 1, x + 31, pairs[i]->right);
+        drawVerticalBar(*p, 2 * i, x, pairs[i]->left);
+        drawVerticalBar(*p, 2 * i + 1, x + 31, pairs[i]->right);
     }
     for (StereoLevel* pair : pairs) {
         decay(pair->left);
@@ -170,8 +211,8 @@ void DrawLevelMeters()
     const int left = masterWidth(displayPeaks.master.left);
     if (drawnMaster[0] != left) {
         drawnMaster[0] = left;
-        DrawPicture(BackBuffer, 1172, 271, 8);
-        restoreBase(271, 8, 196 - left, 11);
+        copyPicture(*p, 1172, 0, 0, 196, 11, 271, 8);
+        copyPicture(*p, 1000, 271, 8, 196 - left, 11, 271, 8);
         MarkForScreen(271, 8, 467, 19);
     }
     decay(displayPeaks.master.left);
@@ -179,8 +220,8 @@ void DrawLevelMeters()
     const int right = masterWidth(displayPeaks.master.right);
     if (drawnMaster[1] != right) {
         drawnMaster[1] = right;
-        DrawPicture(BackBuffer, 1173, 473, 8);
-        restoreBase(473 + right, 8, 196 - right, 11);
+        copyPicture(*p, 1173, 0, 0, 196, 11, 473, 8);
+        copyPicture(*p, 1000, 473 + right, 8, 196 - right, 11, 473 + right, 8);
         MarkForScreen(473, 8, 669, 19);
     }
     decay(displayPeaks.master.right);
