@@ -1,9 +1,75 @@
 #include "tempo/BpmComb.h"
 
+#include <cassert>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace tempoprobe {
+namespace {
+
+constexpr int kCandidates = bpm_comb::kCandidates;
+
+// The score of every candidate with the finished bin `current`; earlier[back[i]] is the bin
+// a lag before it. The candidates' lags run from 8 beats at 159.9 BPM (450 bins) to 16 beats
+// at 80 BPM (1800 bins) and many candidates share one, so the difference to every lag is
+// taken once, in a straight run, and then looked up. Built twice, for any x86-64 processor
+// and for processors with AVX2; neither build fuses a multiply into an add, so both give
+// the same bits.
+constexpr int kFarthestBack = bpm_comb::kRingLength - 450;
+
+typedef double Vec __attribute__((vector_size(32)));
+
+__attribute__((always_inline)) inline void scoreAll(double* scores, const int* longBack, const int* shortBack,
+                                                    double current, const double* earlier)
+{
+    double difference[kFarthestBack + 1];
+    for (int back = 1; back <= kFarthestBack; ++back)
+        difference[back] = std::fabs(current - earlier[back]);
+    static_assert(kCandidates % 4 == 0);
+    for (int i = 0; i < kCandidates; i += 4) {
+        const int* l = longBack + i;
+        const int* s = shortBack + i;
+        const Vec longDifference = {difference[l[0]], difference[l[1]], difference[l[2]], difference[l[3]]};
+        const Vec shortDifference = {difference[s[0]], difference[s[1]], difference[s[2]], difference[s[3]]};
+        Vec score;
+        std::memcpy(&score, scores + i, sizeof score);
+        score = score * 0.999984 + longDifference + shortDifference;
+        std::memcpy(scores + i, &score, sizeof score);
+    }
+}
+
+void scorePlain(double* scores, const int* longBack, const int* shortBack, double current, const double* earlier)
+{
+    scoreAll(scores, longBack, shortBack, current, earlier);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) void scoreWide(double* scores, const int* longBack, const int* shortBack,
+                                               double current, const double* earlier)
+{
+    scoreAll(scores, longBack, shortBack, current, earlier);
+}
+#endif
+
+// The build for this processor, chosen once.
+struct Scorer {
+    void (*score)(double*, const int*, const int*, double, const double*) = scorePlain;
+
+    Scorer()
+    {
+#if defined(__x86_64__)
+        __builtin_cpu_init();  // this runs among the constructors, maybe before libgcc's own
+        if (__builtin_cpu_supports("avx2"))
+            score = scoreWide;
+#endif
+    }
+};
+
+const Scorer scorer;
+
+} // namespace
 
 bpm_comb::bpm_comb()
 {
@@ -11,27 +77,29 @@ bpm_comb::bpm_comb()
         const double beatSeconds = 60.0 / (lowestTempo + i * step);
         longBack[i] = kRingLength - static_cast<int>(kLongLagBeats * beatSeconds * kBinsPerSecond);
         shortBack[i] = kRingLength - static_cast<int>(kLongLagBeats / 2 * beatSeconds * kBinsPerSecond);
+        assert(longBack[i] >= 1 && shortBack[i] <= kFarthestBack);
     }
 }
 
 void bpm_comb::finishBin()
 {
-    const double current = ring[position];
+    const double current = binSum;
+    ring[position] = current;
     ring[position + kRingLength] = current;
-    if (filled) {
-        // ring[position + back] is the bin a lag earlier, wrapped around the ring.
-        const double* earlier = ring + position;
-        for (int i = 0; i < kCandidates; ++i)
-            scores[i] = scores[i] * 0.999984 + std::fabs(current - earlier[longBack[i]])
-                        + std::fabs(current - earlier[shortBack[i]]);
-    }
+    // ring[position + back] is the bin a lag earlier, wrapped around the ring.
+    if (filled)
+        scorer.score(scores, longBack, shortBack, current, ring + position);
     ++position;
     binFill = 0;
+    // Only the 32 s and 120 s marks are ever compared against, so stopping the count
+    // well past them keeps a stream of many hours from overflowing it.
+    if (totalSamples <= INT_MAX - kSamplesPerBin)
+        totalSamples += kSamplesPerBin;
     if (position == kRingLength) {
         position = 0;
         filled = true;
     }
-    ring[position] = 0.0;
+    binSum = 0.0;
 }
 
 double bpm_comb::search()
@@ -63,9 +131,10 @@ double bpm_comb::score()
     if (!filled)
         return 0.0;
     search();
-    if (totalSamples < 32 * 44100)
+    const long long received = static_cast<long long>(totalSamples) + binFill;
+    if (received < 32 * 44100)
         return confidence * 10.0;
-    if (totalSamples < 120 * 44100)
+    if (received < 120 * 44100)
         return confidence * 40.0;
     return confidence * 100.0;
 }
@@ -74,6 +143,10 @@ void bpm_comb::reset()
 {
     for (double& s : scores)
         s = 0.0;
+    // The first bin after a reset goes on from what position 0 held, as the sum kept in
+    // place there always has.
+    if (position != 0)
+        binSum = ring[0];
     position = 0;
     binFill = 0;
     totalSamples = 0;

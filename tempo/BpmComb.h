@@ -2,7 +2,6 @@
 // candidate tempos by how much it differs from itself 8 and 16 beats earlier.
 #pragma once
 
-#include <climits>
 #include <cmath>
 
 namespace tempoprobe {
@@ -18,13 +17,14 @@ struct bpm_comb {
     double step = 0.1;
     double sampleRate = 44100.0;
     double scores[kCandidates] = {};  // decaying difference sums; lower is better
-    // Sum of absolute sample values per bin; every finished bin is also kept at
-    // index + kRingLength, so that a lag taken back from the position never wraps.
+    // Sum of absolute sample values per finished bin; every bin is also kept at index +
+    // kRingLength, so that a lag taken back from the position never wraps.
     double ring[2 * kRingLength] = {};
+    double binSum = 0.0;              // the bin being filled, ring[position] once finished
     int position = 0;
     int binFill = 0;
     bool filled = false;              // the ring has wrapped at least once
-    int totalSamples = 0;
+    int totalSamples = 0;             // samples of the bins finished since creation or reset
     double confidence = 0.0;          // 1 - best / second best, from the last search
     int longBack[kCandidates] = {};   // kRingLength less 16 beats of each candidate, in bins
     int shortBack[kCandidates] = {};  // the same for 8 beats
@@ -33,14 +33,15 @@ struct bpm_comb {
 
     void addSample(float sample)
     {
-        ring[position] += std::fabs(static_cast<double>(sample));
-        ++binFill;
-        // Only the 32 s and 120 s marks are ever compared against, so stopping the count
-        // well past them keeps a stream of many hours from overflowing it.
-        if (totalSamples < INT_MAX)
-            ++totalSamples;
-        if (binFill == kSamplesPerBin)
+        if (addToBin(sample))
             finishBin();
+    }
+
+    // The first half of addSample: true when the bin is full and finishBin must follow.
+    bool addToBin(float sample)
+    {
+        binSum += std::fabs(static_cast<double>(sample));
+        return ++binFill == kSamplesPerBin;
     }
 
     // Scores the finished bin against 8 and 16 beats earlier and starts the next one.

@@ -5,9 +5,6 @@
 namespace tempoprobe {
 namespace {
 
-// Widths in power bins of the sixteen bands, from bin 0 upward (bins 0 to 309).
-constexpr int kBandWidths[fft::kBands] = {2, 2, 3, 4, 5, 7, 9, 11, 14, 17, 21, 30, 35, 40, 50, 60};
-
 // Process-wide: every instance ages and raises the same maxima.
 double bandMaxima[fft::kBands] = {};
 
@@ -38,11 +35,13 @@ fft::fft()
 
 void fft::rebuildBuffers()
 {
-    // Every buffer starts empty (all zeros) at b * length / count.
+    // Every buffer starts empty (all zeros) at b * length / count. The clock runs on.
+    setSampleClock(sampleClock());
+    clockFrom_ = 0;
     received_ = 0;
+    syncedAt_ = 0;
     completionCount_ = 0;
     completionNext_ = 0;
-    pending_ = 0;
     for (int b = 0; b < kMaxBuffers; ++b)
         fill_[b] = b < bufferCount_ ? b * frameLength_ / bufferCount_ : 0;
     // The division by 32767 scales 16-bit samples to +-1.
@@ -57,7 +56,7 @@ void fft::rebuildBuffers()
             w = 0.53836 - 0.46164 * std::cos(2.0 * pi * i / (n - 1));
         window_[i] = static_cast<float>(w / 32767.0);
     }
-    countSamplesBeforeFrame();
+    findNextFrame();
 }
 
 double fft::frameParameter(int id) const
@@ -97,11 +96,22 @@ int fft::setFrameParameter(int id, double value)
     return 1;
 }
 
+void fft::finishSample(bool binDue, bool frameDue)
+{
+    // The comb takes the sample first: a decision in this frame may read its score.
+    if (binDue)
+        detection.comb.finishBin();
+    if (frameDue)
+        completeFrame();
+}
+
 void fft::completeFrame()
 {
+    // Every buffer took the samples before this one.
+    const int taken = static_cast<int>(received_ - 1 - syncedAt_);
     for (int b = 0; b < bufferCount_; ++b)
-        fill_[b] += pending_;
-    pending_ = 0;
+        fill_[b] += taken;
+    syncedAt_ = received_;
     for (int b = 0; b < bufferCount_; ++b) {
         if (++fill_[b] == frameLength_) {
             fill_[b] = 0;
@@ -114,16 +124,17 @@ void fft::completeFrame()
             break;
         }
     }
-    countSamplesBeforeFrame();
+    findNextFrame();
 }
 
-void fft::countSamplesBeforeFrame()
+void fft::findNextFrame()
 {
+    // The fullest buffer completes first, once every buffer has taken what it lacks.
     int fullest = 0;
     for (int b = 0; b < bufferCount_; ++b)
         if (fill_[b] > fullest)
             fullest = fill_[b];
-    samplesBeforeFrame_ = frameLength_ - fullest - 1;
+    frameDueAt_ = received_ + (frameLength_ - fullest);
 }
 
 void fft::gatherFrame(int buffer)
@@ -159,40 +170,24 @@ void fft::gatherFrame(int buffer)
 
 void fft::copyWindowed(int to, int64_t from, int count)
 {
-    // The history is stored twice over, so any run of it is one straight piece.
-    const float* source = history_ + (from & (kHistory - 1));
-    double* target = frame_ + to;
-    const float* window = window_ + to;
-    for (int i = 0; i < count; ++i)
-        target[i] = static_cast<double>(source[i]) * window[i];
+    // The run may wrap around the end of the history ring.
+    const int start = static_cast<int>(from & (kHistory - 1));
+    const int first = count < kHistory - start ? count : kHistory - start;
+    windowRun(frame_ + to, history_ + start, window_ + to, first);
+    windowRun(frame_ + to + first, history_, window_ + to + first, count - first);
 }
 
 void fft::analyseFrame()
 {
-    double* frame = frame_;
-    realFft1024(frame);
+    realFft1024(frame_);
+    powerRow(frame_, power_);
 
-    // Bin 0 packs the two real terms X_0 and X_512 (see realFft1024 for the layout).
-    const double* re = frame;
-    const double* im = frame + kFftLength / 2;
-    for (int k = 0; k < kFftLength / 2; ++k)
-        power_[k] = static_cast<float>(re[k] * re[k] + im[k] * im[k]);
-
-    int bin = 0;
+    double sums[kBands];
+    bandSums(power_, sums);
     for (int b = 0; b < kBands; ++b) {
         double& maximum = bandMaxima[b];
         maximum = maximum > 65000.0 ? 64000.0 : maximum * 0.9995;
-        // Four running sums keep the additions of a wide band from waiting on each other.
-        double part[4] = {};
-        const int width = kBandWidths[b];
-        int k = 0;
-        for (; k + 4 <= width; k += 4)
-            for (int lane = 0; lane < 4; ++lane)
-                part[lane] += power_[bin + k + lane];
-        for (; k < width; ++k)
-            part[0] += power_[bin + k];
-        const double s = (part[0] + part[1]) + (part[2] + part[3]);
-        bin += width;
+        const double s = sums[b];
         if (s <= 0.0) {
             bandRow_[b] = 0.0f;
             continue;
@@ -203,7 +198,7 @@ void fft::analyseFrame()
         bandRow_[b] = maximum > 0.0 ? static_cast<float>(e / maximum) : 0.0f;
     }
 
-    detection.frameStep(power_, bandRow_, sampleClock_ / 44.1);
+    detection.frameStep(power_, bandRow_, sampleClock() / 44.1);
 }
 
 } // namespace tempoprobe

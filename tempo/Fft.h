@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tempo/BpmDetection.h"
+#include "tempo/FrameRows.h"
 #include "tempo/RealFft.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@ namespace tempoprobe {
 class fft {
 public:
     static constexpr int kMaxBuffers = 16;
-    static constexpr int kBands = 16;
+    static constexpr int kBands = kBandCount;
     static constexpr int32_t kClockWrap = 2147483646;
 
     fft();
@@ -21,21 +22,12 @@ public:
     // frame; that buffer's frame is analysed and the later buffers skip this sample.
     void addSample(float sample)
     {
-        if (++sampleClock_ >= kClockWrap)
-            sampleClock_ = 0;
-        if (detection.combOn)
-            detection.comb.addSample(sample);
-        const int slot = static_cast<int>(received_ & (kHistory - 1));
-        history_[slot] = sample;
-        history_[slot + kHistory] = sample;
-        ++received_;
+        history_[received_ & (kHistory - 1)] = sample;
         // Most samples complete no frame: every buffer takes them.
-        if (samplesBeforeFrame_ > 0) {
-            --samplesBeforeFrame_;
-            ++pending_;
-        } else {
-            completeFrame();
-        }
+        const bool frameDue = ++received_ == frameDueAt_;
+        const bool binDue = detection.combOn && detection.comb.addToBin(sample);
+        if (binDue || frameDue) [[unlikely]]
+            finishSample(binDue, frameDue);
     }
 
     double frameParameter(int id) const;
@@ -45,18 +37,26 @@ public:
     bpm_detection detection;
 
     // Next write index of frame buffer b.
-    int fillPosition(int buffer) const { return fill_[buffer] + pending_; }
+    int fillPosition(int buffer) const { return fill_[buffer] + static_cast<int>(received_ - syncedAt_); }
     const float* power() const { return power_; }
     const float* bandRow() const { return bandRow_; }
-    int32_t sampleClock() const { return sampleClock_; }
-    void setSampleClock(int32_t samples) { sampleClock_ = samples; }
+    // Samples received, restarting from 0 each time the count reaches kClockWrap.
+    int32_t sampleClock() const
+    {
+        return static_cast<int32_t>((clockStart_ + (received_ - clockFrom_)) % kClockWrap);
+    }
+    void setSampleClock(int32_t samples)
+    {
+        clockStart_ = samples;
+        clockFrom_ = received_;
+    }
 
 private:
     // The frame buffers are kept as one history of the samples since the last rebuild
     // plus the list of samples some buffer completed a frame on: buffer b holds exactly
     // the samples on which no buffer before b completed. A sample is stored once instead
     // of sixteen times, and a buffer's frame is gathered only when it completes.
-    static constexpr int kHistory = 4096;      // power of two, well above 1024 + skips
+    static constexpr int kHistory = 4096;      // a ring, power of two, well above 1024 + skips
     static constexpr int kCompletions = 64;    // more than complete within any 1100 samples
 
     struct Completion {
@@ -65,9 +65,11 @@ private:
     };
 
     void rebuildBuffers();
+    // The rare end of a sample: the comb's bin is full, or a frame completes, or both.
+    void finishSample(bool binDue, bool frameDue);
     // The newest sample completes a frame in one of the buffers: find it and analyse it.
     void completeFrame();
-    void countSamplesBeforeFrame();
+    void findNextFrame();
     // Builds the windowed frame of the buffer that completed on the newest sample.
     void gatherFrame(int buffer);
     void copyWindowed(int to, int64_t from, int count);
@@ -76,20 +78,26 @@ private:
     int frameLength_ = kFftLength;
     int bufferCount_ = 2;
     int windowType_ = 1;
-    float window_[kFftLength];
-    int32_t sampleClock_ = 0;
+    // The window's float values, widened once so that windowing multiplies doubles only.
+    double window_[kFftLength];
+    // The clock read clockStart_ when received_ was clockFrom_; it is worked out when it is
+    // read rather than counted with every sample.
+    int64_t clockStart_ = 0;
+    int64_t clockFrom_ = 0;
 
-    float history_[2 * kHistory];     // each sample at slot and slot + kHistory
+    float history_[kHistory];         // sample n at n % kHistory
     int64_t received_ = 0;            // samples since the last rebuild
     Completion completions_[kCompletions];
     int completionCount_ = 0;         // entries used; the newest is at completionNext_ - 1
     int completionNext_ = 0;
-    int fill_[kMaxBuffers];           // write index of each buffer, less pending_
-    int pending_ = 0;                 // samples every buffer took since fill_ was updated
-    int samplesBeforeFrame_ = 0;      // samples every buffer can take before one completes
+    // Between frames every buffer takes every sample, so the write indexes are brought up
+    // to date only when a frame completes.
+    int fill_[kMaxBuffers];           // write index of each buffer when received_ was syncedAt_
+    int64_t syncedAt_ = 0;
+    int64_t frameDueAt_ = 0;          // received_ on the sample that completes the next frame
 
     double frame_[kFftLength];        // the frame being analysed, transformed in place
-    float power_[kFftLength / 2];
+    float power_[kPowerBins];
     float bandRow_[kBands];
 };
 

@@ -18,6 +18,19 @@ constexpr int kLanes = 4;
 #define TEMPO_LOAD(p) ({ Vec v_; std::memcpy(&v_, (p), sizeof v_); v_; })
 #define TEMPO_STORE(p, v) do { const Vec s_ = (v); std::memcpy((p), &s_, sizeof s_); } while (0)
 #define TEMPO_REVERSED(v) __builtin_shuffle((v), VecIndex{3, 2, 1, 0})
+// Lanes 0 and 2 of u, 0 and 2 of v as (u0, v0, u2, v2); the odd lanes likewise.
+#define TEMPO_EVEN(u, v) __builtin_shuffle((u), (v), VecIndex{0, 4, 2, 6})
+#define TEMPO_ODD(u, v) __builtin_shuffle((u), (v), VecIndex{1, 5, 3, 7})
+// Stores lane l of the four vectors p, q, r, s as the four values at to + 128 * l.
+#define TEMPO_STORE_GROUPS(to, p, q, r, s) do { \
+        const Vec p_ = (p), q_ = (q), r_ = (r), s_ = (s); \
+        const Vec e0_ = TEMPO_EVEN(p_, q_), o0_ = TEMPO_ODD(p_, q_); \
+        const Vec e1_ = TEMPO_EVEN(r_, s_), o1_ = TEMPO_ODD(r_, s_); \
+        TEMPO_STORE((to), __builtin_shuffle(e0_, e1_, VecIndex{0, 1, 4, 5})); \
+        TEMPO_STORE((to) + 128, __builtin_shuffle(o0_, o1_, VecIndex{0, 1, 4, 5})); \
+        TEMPO_STORE((to) + 256, __builtin_shuffle(e0_, e1_, VecIndex{2, 3, 6, 7})); \
+        TEMPO_STORE((to) + 384, __builtin_shuffle(o0_, o1_, VecIndex{2, 3, 6, 7})); \
+    } while (0)
 
 struct Coefficients;
 void transformPlain(double* x, const Coefficients& c);
@@ -80,27 +93,28 @@ __attribute__((always_inline)) inline void complexPasses(const double* x, double
 {
     // The first two passes need no multiplications (twiddles 1 and -i); they read their
     // four inputs straight from the bit-reversed places, so no separate reordering pass.
-    // Output n..n+3 takes inputs rev(n) + 0, 256, 128, 384.
-    for (int n = 0; n < kHalf; n += 4) {
-        const int m = c.bitReverse[n];
+    // Output n..n+3 takes inputs rev(n) + 0, 256, 128, 384. Four neighbouring inputs
+    // m..m+3 feed the outputs at rev(m) + 0, 256, 128, 384, so each vector lane carries one
+    // output group and a transpose puts the groups in place.
+    for (int m = 0; m < kHalf / 4; m += kLanes) {
         const double* a = x + 2 * m;
-        const double ar = a[0], ai = a[1];
-        const double br = a[512], bi = a[513];
-        const double cr = a[256], ci = a[257];
-        const double dr = a[768], di = a[769];
-        const double r0 = ar + br, i0 = ai + bi;
-        const double r1 = ar - br, i1 = ai - bi;
-        const double r2 = cr + dr, i2 = ci + di;
-        const double r3 = cr - dr, i3 = ci - di;
-        re[n] = r0 + r2;
-        im[n] = i0 + i2;
-        re[n + 2] = r0 - r2;
-        im[n + 2] = i0 - i2;
+        // Lanes hold inputs m, m + 2, m + 1, m + 3: the groups rev(m) + 0, 128, 256, 384.
+        const Vec a0 = TEMPO_LOAD(a), a1 = TEMPO_LOAD(a + 4);
+        const Vec b0 = TEMPO_LOAD(a + 512), b1 = TEMPO_LOAD(a + 516);
+        const Vec c0 = TEMPO_LOAD(a + 256), c1 = TEMPO_LOAD(a + 260);
+        const Vec d0 = TEMPO_LOAD(a + 768), d1 = TEMPO_LOAD(a + 772);
+        const Vec ar = TEMPO_EVEN(a0, a1), ai = TEMPO_ODD(a0, a1);
+        const Vec br = TEMPO_EVEN(b0, b1), bi = TEMPO_ODD(b0, b1);
+        const Vec cr = TEMPO_EVEN(c0, c1), ci = TEMPO_ODD(c0, c1);
+        const Vec dr = TEMPO_EVEN(d0, d1), di = TEMPO_ODD(d0, d1);
+        const Vec r0 = ar + br, i0 = ai + bi;
+        const Vec r1 = ar - br, i1 = ai - bi;
+        const Vec r2 = cr + dr, i2 = ci + di;
+        const Vec r3 = cr - dr, i3 = ci - di;
         // (r3 + i*i3) * -i = i3 - i*r3
-        re[n + 1] = r1 + i3;
-        im[n + 1] = i1 - r3;
-        re[n + 3] = r1 - i3;
-        im[n + 3] = i1 + r3;
+        const int n = c.bitReverse[m];
+        TEMPO_STORE_GROUPS(re + n, r0 + r2, r1 + i3, r0 - r2, r1 - i3);
+        TEMPO_STORE_GROUPS(im + n, i0 + i2, i1 - r3, i0 - i2, i1 + r3);
     }
     // Then two passes at a time (blocks of h joined into 2h, then into 4h), which halves
     // the loads and stores; the last pass (h = 256) runs alone.
