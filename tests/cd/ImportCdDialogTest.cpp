@@ -14,11 +14,11 @@
 #include <filesystem>
 
 #include "app/core/Settings.h"
-#include "app/core/UserDialogs.h"
 #include "cd/CdDrive.h"
 #include "cd/CdRip.h"
 #include "cd/ImportCdDialog.h"
 #include "tests/cd/CdFixture.h"
+#include "tests/support/ScriptedUser.h"
 #include "tests/support/TestHome.h"
 
 namespace fs = std::filesystem;
@@ -48,11 +48,7 @@ protected:
         return names;
     }
 
-    std::vector<UserDialogRequest> heard;
-    ScopedUserDialogResponder responder{[this](const UserDialogRequest& r) {
-        heard.push_back(r);
-        return UserDialogReply{};
-    }};
+    testsupport::MessageLog messages;
     std::string folder;
     std::string cue;
 };
@@ -60,7 +56,7 @@ protected:
 TEST_F(ImportCdDialogTest, ListsTheVirtualDriveAndItsTracks)
 {
     ImportCdDialog dialog(nullptr);
-    EXPECT_TRUE(heard.empty());
+    EXPECT_TRUE(messages.heard.empty());
     const auto* drives = ControlById<QComboBox>(&dialog, 1079);
     ASSERT_EQ(drives->count(), 1);
     EXPECT_EQ(drives->itemText(0), "CD IMAGE DRIVE   1.0  VIRTUAL ");
@@ -118,19 +114,19 @@ TEST_F(ImportCdDialogTest, ImportsTheChosenTracks)
     ImportCdDialog dialog(nullptr);
     auto* importButton = ControlById<QPushButton>(&dialog, 1085);
     importButton->click();
-    ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(heard[0].title, " NO TRACKS SELECTED");
-    EXPECT_EQ(heard[0].text, "Please Select One or more tracks first");
-    heard.clear();
+    ASSERT_EQ(messages.heard.size(), 1u);
+    EXPECT_EQ(messages.heard[0].title, " NO TRACKS SELECTED");
+    EXPECT_EQ(messages.heard[0].text, "Please Select One or more tracks first");
+    messages.heard.clear();
 
     auto* tracks = ControlById<QListWidget>(&dialog, 1083);
     tracks->item(1)->setSelected(true);
     tracks->item(2)->setSelected(true);
     const QString summary = ControlById<QLabel>(&dialog, 1038)->text();
     importButton->click();
-    ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(heard[0].title, " IMPORT COMPLETE");
-    EXPECT_EQ(heard[0].text, "CD Import Complete\n\nClick on 'Explore' to view\nthe imported tracks");
+    ASSERT_EQ(messages.heard.size(), 1u);
+    EXPECT_EQ(messages.heard[0].title, " IMPORT COMPLETE");
+    EXPECT_EQ(messages.heard[0].text, "CD Import Complete\n\nClick on 'Explore' to view\nthe imported tracks");
     const auto names = files();
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(names[0].rfind("CD_TRACK_02_", 0), 0u);
@@ -156,7 +152,7 @@ TEST_F(ImportCdDialogTest, StopEndsTheImportWithoutTheCompletionMessage)
     importButton->click();
     EXPECT_TRUE(stopShown);
     EXPECT_TRUE(closeDisabled);
-    EXPECT_TRUE(heard.empty());
+    EXPECT_TRUE(messages.heard.empty());
     EXPECT_FALSE(CdImport.running);
     EXPECT_FALSE(CdImport.abortRequested);
     const auto names = files();
@@ -192,16 +188,12 @@ TEST(ImportCdDialogAlone, NoDriveStillOpensTheDialog)
 {
     if (fs::exists("/dev/sr0"))
         GTEST_SKIP() << "this machine has a CD drive";
-    std::vector<UserDialogRequest> heard;
-    ScopedUserDialogResponder responder([&](const UserDialogRequest& r) {
-        heard.push_back(r);
-        return UserDialogReply{};
-    });
+    testsupport::MessageLog messages;
     unsetenv("MIXORA_CD_IMAGE");
     ImportCdDialog dialog(nullptr);
-    ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(heard[0].title, "ERROR");
-    EXPECT_EQ(heard[0].text, "No SCSI or CD Devices Found");
+    ASSERT_EQ(messages.heard.size(), 1u);
+    EXPECT_EQ(messages.heard[0].title, "ERROR");
+    EXPECT_EQ(messages.heard[0].text, "No SCSI or CD Devices Found");
     EXPECT_EQ(ControlById<QComboBox>(&dialog, 1079)->count(), 0);
     EXPECT_EQ(ControlById<QListWidget>(&dialog, 1083)->count(), 0);
 }

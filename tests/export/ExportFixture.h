@@ -1,8 +1,8 @@
 #pragma once
 // Fixtures of the export tests: WAV files written byte by byte, a deck holding synthetic
 // PCM, decoding a written file back, and a message log.
-#include "app/core/UserDialogs.h"
 #include "engine/Deck.h"
+#include "tests/support/ScriptedUser.h"
 
 #include <cstdint>
 #include <string>
@@ -33,14 +33,6 @@ public:
 // or -1 when it cannot be opened.
 int64_t decodedFrames(const std::string& path);
 
-// Answers every user dialog and keeps what was asked.
-struct MessageLog {
-    std::vector<UserDialogRequest> heard;
-    ScopedUserDialogResponder responder{[this](const UserDialogRequest& r) {
-        heard.push_back(r);
-        return UserDialogReply{};
-    }};
-    std::string last() const { return heard.empty() ? std::string() : heard.back().title + "|" + heard.back().text; }
-};
+using testsupport::MessageLog;
 
 }  // namespace exporttest

@@ -5,37 +5,18 @@
 #include "library/Playlist.h"
 #include "library/PlaylistCommands.h"
 #include "library/PlaylistFile.h"
+#include "tests/support/ScriptedUser.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <memory>
 
 namespace {
 
-// Answers the dialogs in order and remembers what was asked.
-struct ScriptedUser {
-    std::deque<UserDialogReply> replies;
-    std::vector<UserDialogRequest> asked;
-    ScopedUserDialogResponder seam{[this](const UserDialogRequest& r) {
-        asked.push_back(r);
-        if (replies.empty()) {
-            ADD_FAILURE() << "unexpected dialog: " << r.title << ": " << r.text;
-            return UserDialogReply{};
-        }
-        UserDialogReply reply = replies.front();
-        replies.pop_front();
-        return reply;
-    }};
-    void yes() { replies.push_back({1, {}}); }
-    void no() { replies.push_back({0, {}}); }
-    void ok() { replies.push_back({0, {}}); }
-    void type(const char* text) { replies.push_back({0, std::string(text)}); }
-    void cancel() { replies.push_back({0, std::nullopt}); }
-};
+using testsupport::ScriptedUser;
 
 void fillList(int count)
 {

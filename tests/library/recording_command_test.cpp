@@ -4,32 +4,17 @@
 #include "engine/Recorder.h"
 #include "library/FileLists.h"
 #include "library/RecordingCommand.h"
+#include "tests/support/ScriptedUser.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <fstream>
 
 namespace {
 
-struct ScriptedUser {
-    std::deque<UserDialogReply> replies;
-    std::vector<UserDialogRequest> asked;
-    ScopedUserDialogResponder seam{[this](const UserDialogRequest& r) {
-        asked.push_back(r);
-        if (replies.empty()) {
-            ADD_FAILURE() << "unexpected dialog: " << r.title << ": " << r.text;
-            return UserDialogReply{};
-        }
-        UserDialogReply reply = replies.front();
-        replies.pop_front();
-        return reply;
-    }};
-    void answer(int a) { replies.push_back({a, {}}); }
-    void type(const char* text) { replies.push_back({0, std::string(text)}); }
-};
+using testsupport::ScriptedUser;
 
 class RecordingCommand : public ::testing::Test {
 protected:
