@@ -1,6 +1,6 @@
-#include "app/core/UserDialogs.h"
 #include "sampler/SampleImport.h"
 #include "sampler/SamplerTriggers.h"
+#include "tests/sampler/SamplerDialogs.h"
 #include "tests/sampler/SamplerFixtures.h"
 #include "tests/sampler/SamplerTestBank.h"
 
@@ -11,22 +11,10 @@
 #include <random>
 
 namespace fs = std::filesystem;
+using samplerdialogs::DialogLog;
 using samplerfixtures::writeSine;
 
 namespace {
-
-// Records every user dialog and answers questions with `answer`.
-struct DialogLog {
-    std::vector<UserDialogRequest> requests;
-    ScopedUserDialogResponder responder;
-    explicit DialogLog(int answer = 1)
-        : responder([this, answer](const UserDialogRequest& r) {
-              requests.push_back(r);
-              return UserDialogReply{answer, std::nullopt};
-          })
-    {
-    }
-};
 
 bool noRawFileLeft()
 {
