@@ -1,6 +1,7 @@
 #pragma once
 // readFrame: the interpolated read of a deck's PCM at a fractional byte position.
 #include "engine/Deck.h"
+#include "engine/Stereo.h"
 
 #include <cmath>
 #include <cstdint>
@@ -14,17 +15,32 @@ struct StereoFrame {
 // k = p truncated toward zero with its two low bits cleared; the frames at k and k + 4
 // are mixed by frac = (p modulo 4) / 4. Frames outside the buffer read as silence, so a
 // read at the very end (or before the start, or with no buffer) stays inside it.
-inline StereoFrame readFrame(const int16_t* pcm, uint32_t pcmBytes, double p)
+// The interpolation of the two frames at f: first + (second - first) * frac. The
+// differences of two 16-bit samples are exact in an int, as they would be in doubles.
+[[gnu::always_inline]] inline Stereo interpolate(const int16_t* f, double frac)
+{
+#if defined(__SSE2__)
+    // The four samples widened to ints in one register: L0 R0 L1 R1.
+    const __m128i raw = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(f));
+    const __m128i first = _mm_srai_epi32(_mm_unpacklo_epi16(raw, raw), 16);
+    const __m128i step = _mm_sub_epi32(_mm_shuffle_epi32(first, 0x0E), first);
+    return _mm_cvtepi32_pd(first) + _mm_cvtepi32_pd(step) * frac;
+#else
+    return Stereo{double(f[0]), double(f[1])} +
+           Stereo{double(f[2] - f[0]), double(f[3] - f[1])} * frac;
+#endif
+}
+
+// readStereo at any position, including those near or past the ends of the buffer (kept
+// out of line: the render reaches it only at the ends).
+[[gnu::noinline]] inline Stereo readStereoAnywhere(const int16_t* pcm, uint32_t pcmBytes, double p)
 {
     if (!pcm || !(p > -4.0 && p < 4294967296.0))
-        return {0.0, 0.0};
+        return Stereo{0.0, 0.0};
     const int64_t k = static_cast<int64_t>(p) & ~int64_t(3);
     const double frac = (p >= 0.0 ? p - static_cast<double>(k) : std::fmod(p, 4.0)) * 0.25;
-    if (k >= 0 && k + 8 <= pcmBytes) {
-        // Both frames inside the buffer: the usual case.
-        const int16_t* f = pcm + k / 2;
-        return {f[0] + (f[2] - f[0]) * frac, f[1] + (f[3] - f[1]) * frac};
-    }
+    if (k >= 0 && k + 8 <= pcmBytes)
+        return interpolate(pcm + k / 2, frac);
     double l0 = 0.0, r0 = 0.0, l1 = 0.0, r1 = 0.0;
     if (k >= 0 && k + 4 <= pcmBytes) {
         l0 = pcm[k / 2];
@@ -34,7 +50,62 @@ inline StereoFrame readFrame(const int16_t* pcm, uint32_t pcmBytes, double p)
         l1 = pcm[k / 2 + 2];
         r1 = pcm[k / 2 + 3];
     }
-    return {l0 + (l1 - l0) * frac, r0 + (r1 - r0) * frac};
+    return Stereo{l0, r0} + Stereo{l1 - l0, r1 - r0} * frac;
+}
+
+// The positions below which both frames of a read lie inside a buffer of pcmBytes bytes:
+// for 0 <= p < innerEnd, k + 8 <= pcmBytes.
+inline double innerEndOf(uint32_t pcmBytes)
+{
+    return static_cast<double>(int64_t(pcmBytes & ~3u) - 4);
+}
+
+// readStereo with innerEnd = innerEndOf(pcmBytes) already known: the usual case (both
+// frames inside the buffer) tested with two comparisons.
+[[gnu::always_inline]] inline Stereo readStereo(const int16_t* pcm, uint32_t pcmBytes,
+                                                double innerEnd, double p)
+{
+    if (pcm && p >= 0.0 && p < innerEnd) [[likely]] {
+        const int64_t k = static_cast<int64_t>(p) & ~int64_t(3);
+        return interpolate(pcm + k / 2, (p - static_cast<double>(k)) * 0.25);
+    }
+    return readStereoAnywhere(pcm, pcmBytes, p);
+}
+
+inline Stereo readStereo(const int16_t* pcm, uint32_t pcmBytes, double p)
+{
+    return readStereo(pcm, pcmBytes, innerEndOf(pcmBytes), p);
+}
+
+// The part of a deck record that the reads of one frame use, loaded once per frame.
+struct DeckSpan {
+    const int16_t* pcm;
+    uint32_t pcmBytes;
+    double innerEnd;  // innerEndOf(pcmBytes)
+    double startPos;
+    double endPos;
+};
+
+inline DeckSpan spanOf(const Deck& deck)
+{
+    const uint32_t pcmBytes = deck.pcmBytes;
+    return {deck.pcm.load(), pcmBytes, innerEndOf(pcmBytes), deck.startPos.load(), deck.endPos.load()};
+}
+
+[[gnu::always_inline]] inline Stereo readStereo(const DeckSpan& span, double p)
+{
+    return readStereo(span.pcm, span.pcmBytes, span.innerEnd, p);
+}
+
+inline Stereo readStereo(const Deck& deck, double p)
+{
+    return readStereo(deck.pcm.load(), deck.pcmBytes.load(), p);
+}
+
+inline StereoFrame readFrame(const int16_t* pcm, uint32_t pcmBytes, double p)
+{
+    const Stereo s = readStereo(pcm, pcmBytes, p);
+    return {s[0], s[1]};
 }
 
 inline StereoFrame readFrame(const Deck& deck, double p)

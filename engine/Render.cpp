@@ -10,6 +10,7 @@
 #include "engine/Phaser.h"
 #include "engine/ReadFrame.h"
 #include "engine/RealTime.h"
+#include "engine/Stereo.h"
 #include "sampler/SampleBank.h"
 
 #include <cmath>
@@ -32,68 +33,112 @@ double slewToward(double value, double target)
     return value;
 }
 
-double clampSample(double x)
-{
-    return x > 32766.0 ? 32766.0 : (x < -32766.0 ? -32766.0 : x);
-}
-
-// Peaks of one block: signed maxima, so only positive excursions count.
-struct Peaks {
-    double left = 0.0;
-    double right = 0.0;
-    void raise(double l, double r)
-    {
-        if (l > left)
-            left = l;
-        if (r > right)
-            right = r;
-    }
-};
-
-// The frames at which (2 i) modulo rampLength is 0 (four per block), found without a
+// The frames at which (2 i) modulo rampLength is 0 (four per block): the multiples of
+// rampLength / 2 when it is even and of rampLength when it is odd, counted without a
 // division per frame.
 class RampClock {
 public:
-    explicit RampClock(uint32_t rampLength) : length_(rampLength) {}
+    explicit RampClock(uint32_t rampLength) : step_(rampLength % 2 ? rampLength : rampLength / 2) {}
     bool at(uint32_t i)
     {
-        const uint64_t twice = 2ull * i;
-        while (next_ < twice)
-            next_ += length_;
-        return next_ == twice;
+        if (i != next_)
+            return false;
+        next_ += step_;
+        return true;
     }
 
 private:
-    uint64_t length_;
-    uint64_t next_ = 0;
+    uint32_t step_;
+    uint32_t next_ = 0;
 };
 
-// sin(90 degrees x duckGain), recomputed only when the gain moved: at the floor and at
-// full gain it stays put for long stretches.
+// sin(90 degrees x duckGain), kept for the gains seen last, keyed on the exact gain. While
+// the microphone speaks the gain rests at the 0.2 floor and climbs from there by the same
+// 4e-05 steps between syllables, so the same few hundred gains come back again and again.
 class DuckFactor {
 public:
+    DuckFactor()
+    {
+        // Every entry starts as the result for 1.0, a key that can only match itself.
+        for (Entry& e : table_)
+            e = {kFullBits, fadeCurve(1.0, 1.0, 2)};
+    }
+
     double of(double duckGain)
     {
-        if (duckGain != gain_) {
-            gain_ = duckGain;
-            factor_ = fadeCurve(duckGain, 1.0, 2);
-        }
-        return factor_;
+        uint64_t bits;
+        std::memcpy(&bits, &duckGain, sizeof bits);
+        Entry& e = table_[(bits * 0x9E3779B97F4A7C15ull) >> (64 - kIndexBits)];
+        if (e.bits != bits)
+            e = {bits, fadeCurve(duckGain, 1.0, 2)};
+        return e.factor;
     }
 
 private:
-    double gain_ = 1.0;
-    double factor_ = fadeCurve(1.0, 1.0, 2);
+    static constexpr int kIndexBits = 9;
+    static constexpr uint64_t kFullBits = 0x3FF0000000000000ull;  // 1.0
+    struct Entry {
+        uint64_t bits;
+        double factor;
+    };
+    Entry table_[1u << kIndexBits];
 };
 
 DuckFactor duckFactor;
 
+// The render's own per-deck state while a block runs. It is copied out of renderState
+// (and the deck and mixer fields only the render writes) at the start of the block and
+// back at the end, so that the frame loop keeps it in registers instead of re-reading it
+// after every store to a shared field; no other thread writes it meanwhile. The shared
+// fields among it are still stored every frame for their readers.
+struct DeckWork {
+    double rateSmooth;
+    double rateStep;
+    bool levelLatch;
+    uint32_t markerIndex;
+    bool pendingMarkerJump;
+    DeckFilterLanes filter;
+    Stereo tap;
+    SpliceState splice;
+    Stereo rawPeak;
+    double level;        // Deck.level
+    double crossSmooth;  // crossGainASmooth or crossGainBSmooth
+};
+
+DeckWork workOf(uint32_t id)
+{
+    const DeckRenderState& rs = renderState.deck[id];
+    return {rs.rateSmooth,
+            rs.rateStep,
+            rs.levelLatch,
+            rs.markerIndex,
+            rs.pendingMarkerJump,
+            lanesOf(rs.filter),
+            Stereo{rs.tap.left, rs.tap.right},
+            rs.splice,
+            Stereo{0.0, 0.0},
+            decks[id].level,
+            id == DeckA ? mixer.crossGainASmooth : mixer.crossGainBSmooth};
+}
+
+void storeWork(uint32_t id, const DeckWork& w)
+{
+    DeckRenderState& rs = renderState.deck[id];
+    rs.rateSmooth = w.rateSmooth;
+    rs.rateStep = w.rateStep;
+    rs.levelLatch = w.levelLatch;
+    rs.markerIndex = w.markerIndex;
+    rs.pendingMarkerJump = w.pendingMarkerJump;
+    storeLanes(rs.filter, w.filter);
+    rs.tap = {w.tap[0], w.tap[1]};
+    rs.splice = w.splice;
+}
+
 // One deck's contribution to the current frame.
 struct DeckFrame {
-    double left = 0.0;
-    double right = 0.0;
-    StereoFrame tap{0.0, 0.0};
-    bool phaser = false;  // the tap was computed this frame and is to be mixed
+    Stereo out;
+    Stereo tap;
+    bool phaser;  // the tap was computed this frame and is to be mixed
 };
 
 // Beat marker j of a deck; entries past markerCount (and a missing table) read as 0.
@@ -102,21 +147,23 @@ uint32_t markerAt(MarkerEntry* markers, uint32_t count, uint32_t j)
     return markers && j < count ? markers[j].load() : 0u;
 }
 
-bool deckActive(const Deck& deck, uint32_t id)
+[[gnu::always_inline]] inline bool deckActive(const Deck& deck, uint32_t id)
 {
     return deck.hasAudio.load() && !deck.ended.load() && mixer.toneArm[id].load() >= 0.54 &&
            !mixer.toneArmHeld[id].load();
 }
 
-// The effect repeat ("The 'Matrix' Effect") for one frame of an armed deck.
-void effectRepeatStep(Deck& deck, EffectRepeat& fx)
+// The effect repeat ("The 'Matrix' Effect") for one frame of an armed deck at play
+// position pos; returns the play position after it.
+[[gnu::noinline]] double effectRepeatStep(Deck& deck, EffectRepeat& fx, double pos)
 {
     double x = fx.repeatScale;
     const double base = fx.repeatBase;
     const double length = fx.repeatLength;
     const uint32_t phase = fx.repeatPhase;
     const double limit = phase == 0 ? base + length * x : base + length * fadeCurve(x, 1.0, 1);
-    if (deck.playPos.load() > limit) {
+    if (pos > limit) {
+        pos = base;
         deck.playPos = base;
         if (deck.onMonitor.load())
             monitorCopy.playPos = base;
@@ -143,125 +190,143 @@ void effectRepeatStep(Deck& deck, EffectRepeat& fx)
         fx.armed = 0;
         syncMonitorCopy();
     }
+    return pos;
+}
+
+// A beat-marker crossing: flashes the lamp, finds the new segment and takes up the other
+// deck's request to follow this one (the other deck then jumps to its current marker).
+struct Crossing {
+    uint32_t markerIndex;
+    bool otherFollows;
+};
+
+[[gnu::noinline]] Crossing crossMarker(uint32_t id, Deck& deck, MarkerEntry* markers,
+                                       uint32_t count, uint32_t offset)
+{
+    deck.beatFlash = 100;
+    uint32_t index = 0;
+    if (count > 0 && offset > markerAt(markers, count, count - 1)) {
+        // Past the last marker every later entry reads as 0, so the walk below would stop
+        // at count + 1; go there at once.
+        index = count + 1;
+    } else {
+        while (markerAt(markers, count, index + 1) < offset && index <= count)
+            ++index;
+    }
+    Shared<uint32_t>& request = id == DeckA ? mixer.matchBToA : mixer.matchAToB;
+    const bool follows = request.load() != 0;
+    if (follows)
+        request = 0;
+    return {index, follows};
+}
+
+// Moves the play position to `to` after a jump (loop, end, start, marker).
+[[gnu::noinline]] void jumpTo(Deck& deck, double to)
+{
+    deck.playPos = to;
+    syncMonitorCopy();
 }
 
 // Steps 5 to 22 for one deck and one frame; rampPoint marks the frames at which the speed
-// ramp takes a new step.
-void renderDeckFrame(uint32_t id, bool rampPoint, uint32_t rampLength, Peaks& rawPeaks, DeckFrame& out)
+// ramp takes a new step. Inlined into the frame loop once per deck, so that the deck's
+// fields are at fixed addresses. Each field of the deck record is read once.
+[[gnu::always_inline]] inline DeckFrame renderDeckFrame(uint32_t id, DeckWork& w, DeckWork& other,
+                                                        bool rampPoint, uint32_t rampLength)
 {
     Deck& deck = decks[id];
-    DeckRenderState& rs = renderState.deck[id];
-    out = DeckFrame{};
     if (!deckActive(deck, id))
-        return;
+        return DeckFrame{Stereo{0.0, 0.0}, Stereo{0.0, 0.0}, false};
 
     const double speed = deck.speed;
-    if (rampPoint)
-        rs.rateStep = (speed + deck.nudge.load() - rs.rateSmooth) / rampLength;
-    rs.rateSmooth += rs.rateStep;
+    if (rampPoint) [[unlikely]]
+        w.rateStep = (speed + deck.nudge.load() - w.rateSmooth) / rampLength;
+    w.rateSmooth += w.rateStep;
 
-    const double startPos = deck.startPos;
-    double pos = deck.playPos.load() + rs.rateSmooth * 4.0;
+    const DeckSpan span = spanOf(deck);
+    double pos = deck.playPos.load() + w.rateSmooth * 4.0;
     deck.playPos = pos;
-    if (deck.loopOn.load() == 1 && pos > deck.loopEnd.load() - 8.0) {
+    if (deck.loopOn.load() == 1 && pos > deck.loopEnd.load() - 8.0) [[unlikely]] {
         pos = deck.loopStart;
-        deck.playPos = pos;
-        syncMonitorCopy();
+        jumpTo(deck, pos);
     }
-    if (pos > deck.endPos.load() - 8.0) {
+    if (pos > span.endPos - 8.0) [[unlikely]] {
         deck.ended = 1;
-        pos = startPos;
-        deck.playPos = pos;
-        syncMonitorCopy();
+        pos = span.startPos;
+        jumpTo(deck, pos);
     }
-    if (pos < startPos) {
-        pos = startPos;
-        deck.playPos = pos;
-        syncMonitorCopy();
+    if (pos < span.startPos) [[unlikely]] {
+        pos = span.startPos;
+        jumpTo(deck, pos);
     }
 
-    StereoFrame frame = readFrame(deck, pos);
+    Stereo frame = readStereo(span, pos);
 
     EffectRepeat& fx = effectRepeat[id];
-    if (fx.armed.load())
-        effectRepeatStep(deck, fx);
+    if (fx.armed.load()) [[unlikely]]
+        pos = effectRepeatStep(deck, fx, pos);
 
     const bool stretchOn = deck.stretchOn.load() != 0;
     if (stretchOn)
-        frame = stretchSplice(deck, rs.splice, rs.rateSmooth, frame.left, frame.right);
+        frame = stretchSplice(deck, w.splice, span, w.rateSmooth, pos, frame);
 
     const uint32_t platterHeld = mixer.platterHeld;
     if (platterHeld == 0 && !deck.playing.load() && std::fabs(speed) < 0.001)
-        frame = {0.0, 0.0};
+        frame = Stereo{0.0, 0.0};
 
+    double levelTarget = deck.levelTarget;
     if (std::fabs(speed) >= 0.0001 || platterHeld == 0) {
-        if (!rs.levelLatch) {
-            deck.levelTarget = fadeCurve(1.0 - mixer.levelFader[id].load(), 1.0, 1);
-            rs.levelLatch = true;
+        if (!w.levelLatch) [[unlikely]] {
+            levelTarget = fadeCurve(1.0 - mixer.levelFader[id].load(), 1.0, 1);
+            deck.levelTarget = levelTarget;
+            w.levelLatch = true;
         }
     } else {
-        rs.levelLatch = false;
-        deck.levelTarget = 0.0;
+        w.levelLatch = false;
+        levelTarget = 0.0;
+        deck.levelTarget = levelTarget;
     }
-    const double level = slewToward(deck.level, deck.levelTarget);
-    deck.level = level;
+    w.level = slewToward(w.level, levelTarget);
+    deck.level = w.level;
 
-    Shared<double>& crossSmooth = id == DeckA ? mixer.crossGainASmooth : mixer.crossGainBSmooth;
-    const double cross = slewToward(crossSmooth, id == DeckA ? mixer.crossGainA : mixer.crossGainB);
-    crossSmooth = cross;
-    const double gain = cross * level;
+    w.crossSmooth = slewToward(w.crossSmooth, id == DeckA ? mixer.crossGainA : mixer.crossGainB);
+    (id == DeckA ? mixer.crossGainASmooth : mixer.crossGainBSmooth) = w.crossSmooth;
+    const double gain = w.crossSmooth * w.level;
 
-    out.phaser = deck.phaserOn.load() && !stretchOn;
-    if (out.phaser)
-        rs.tap = phaserTap(deck);
+    const bool phaser = deck.phaserOn.load() && !stretchOn;
+    if (phaser)
+        w.tap = phaserTapStereo(deck, span, pos);
 
-    rawPeaks.raise(frame.left, frame.right);
-    out.left = frame.left * gain;
-    out.right = frame.right * gain;
-    rs.tap.left *= gain;
-    rs.tap.right *= gain;
-    out.tap = rs.tap;
+    w.rawPeak = raisePeak(w.rawPeak, frame);
+    w.tap *= gain;
+    const DeckFrame out{frame * gain, w.tap, phaser};
 
     // Beat markers: a crossing flashes the lamp and carries out the other deck's request
     // to follow this one.
     MarkerEntry* markers = deck.markers.load();
     const uint32_t count = deck.markerCount;
-    const double startNow = deck.startPos;
-    const uint32_t offset =
-        static_cast<uint32_t>(static_cast<int64_t>(deck.playPos.load() - startNow));
-    if (offset < markerAt(markers, count, rs.markerIndex) ||
-        offset > markerAt(markers, count, rs.markerIndex + 1)) {
-        deck.beatFlash = 100;
-        uint32_t index = 0;
-        if (count > 0 && offset > markerAt(markers, count, count - 1)) {
-            // Past the last marker every later entry reads as 0, so the walk below would
-            // stop at count + 1; go there at once.
-            index = count + 1;
-        } else {
-            while (markerAt(markers, count, index + 1) < offset && index <= count)
-                ++index;
-        }
-        rs.markerIndex = index;
-        Shared<uint32_t>& request = id == DeckA ? mixer.matchBToA : mixer.matchAToB;
-        if (request.load()) {
-            request = 0;
-            renderState.deck[id == DeckA ? DeckB : DeckA].pendingMarkerJump = true;
-        }
+    const uint32_t offset = static_cast<uint32_t>(static_cast<int64_t>(pos - span.startPos));
+    if (offset < markerAt(markers, count, w.markerIndex) ||
+        offset > markerAt(markers, count, w.markerIndex + 1)) [[unlikely]] {
+        const Crossing c = crossMarker(id, deck, markers, count, offset);
+        w.markerIndex = c.markerIndex;
+        if (c.otherFollows)
+            other.pendingMarkerJump = true;
     }
-    if (rs.pendingMarkerJump) {
-        rs.pendingMarkerJump = false;
-        const uint32_t target = rs.markerIndex == 0 ? 1u : rs.markerIndex;
-        deck.playPos = startNow + markerAt(markers, count, target);
-        syncMonitorCopy();
+    if (w.pendingMarkerJump) [[unlikely]] {
+        w.pendingMarkerJump = false;
+        const uint32_t target = w.markerIndex == 0 ? 1u : w.markerIndex;
+        jumpTo(deck, span.startPos + markerAt(markers, count, target));
     }
+    return out;
 }
 
 // Step 23: the eight sampler slots; returns the sums before the sampler volume. The sums
 // of at most eight 16-bit samples are exact in 32-bit integers, as they are in doubles.
-StereoFrame samplerFrame()
+Stereo samplerFrame()
 {
     int32_t sumLeft = 0;
     int32_t sumRight = 0;
+#pragma GCC unroll 8
     for (uint32_t k = 0; k < kSampleSlots; ++k) {
         SampleSlot& slot = sampleBank.slots[k];
         if (!slot.loaded.load() || !slot.sounding.load())
@@ -269,25 +334,65 @@ StereoFrame samplerFrame()
         const int16_t* samples = sampleBuffers[k].processed.acquire();
         const uint32_t available = slot.processedBytes.load() / 2;
         uint32_t index = slot.playIndex;
-        if (samples && index + 1 < available) {
-            // Eight streams read 4 bytes a frame each: fetch ahead so no frame waits on
-            // memory (a prefetch past the end is harmless).
-            __builtin_prefetch(samples + index + 256);
+        if (samples && index + 1 < available) [[likely]] {
             sumLeft += samples[index];
             sumRight += samples[index + 1];
         } else if (samples && index < available) {
             sumLeft += samples[index];
         }
         index += 2;
-        if (index >= slot.endIndex.load()) {
+        if (index >= slot.endIndex.load()) [[unlikely]] {
             slot.sounding = 0;
             index = 0;
         }
         slot.playIndex = index;
     }
-    sampleBank.mixLeft = sumLeft;
-    sampleBank.mixRight = sumRight;
-    return {double(sumLeft), double(sumRight)};
+    const Stereo sums{double(sumLeft), double(sumRight)};
+    sampleBank.mixLeft = sums[0];
+    sampleBank.mixRight = sums[1];
+    return sums;
+}
+
+// The voice-over state, held by the render during a block like DeckWork.
+struct DuckWork {
+    double gain;    // duckGain
+    bool ducking;
+    bool rising;    // duckRising
+};
+
+// Step 28: voice-over ducking of the deck mix by a loud microphone.
+Stereo duck(DuckWork& d, Stereo aux, Stereo mix)
+{
+    bool fall = false;
+    if ((aux[0] + aux[1]) / 65535.0 > 0.2) {
+        d.ducking = true;
+        d.rising = false;
+        mixer.ducking = 1;
+        mixer.duckRising = 0;
+        fall = true;
+    } else if (!d.ducking) {
+        return mix;
+    } else if (!d.rising) {
+        fall = true;
+    } else {
+        d.gain += 4e-05;
+        if (d.gain >= 1.0) {
+            d.gain = 1.0;
+            d.ducking = false;
+            mixer.ducking = 0;
+        }
+        mixer.duckGain = d.gain;
+    }
+    if (fall) {
+        d.gain -= 0.001;
+        if (d.gain < 0.2) {
+            d.gain = 0.2;
+            d.rising = true;
+            mixer.duckRising = 1;
+        }
+        mixer.duckGain = d.gain;
+    }
+    return mix * duckFactor.of(d.gain);
 }
 
 void raise(StereoLevel& display, double left, double right)
@@ -298,10 +403,16 @@ void raise(StereoLevel& display, double left, double right)
         display.right = right;
 }
 
-void setMeter(StereoLevel& meter, double left, double right)
+void setMeter(StereoLevel& meter, Stereo peaks, double gain)
 {
-    meter.left = left;
-    meter.right = right;
+    meter.left = gain * peaks[0] * kMeterScale;
+    meter.right = gain * peaks[1] * kMeterScale;
+}
+
+void setMeter(StereoLevel& meter, Stereo peaks)
+{
+    meter.left = peaks[0] * kMeterScale;
+    meter.right = peaks[1] * kMeterScale;
 }
 
 }  // namespace
@@ -326,7 +437,6 @@ void renderBlock(int16_t* out, uint32_t bytes)
         for (uint32_t id = 0; id < 2; ++id)
             renderState.deck[id].filter.cutoffSmooth = decks[id].filterCutoff;
     }
-    Peaks masterPeaks, auxPeaks, rawPeaks[2];
     renderState.blockBytesRendered = 0;
     if (audioSilenced()) {
         std::memset(out, 0, bytes);
@@ -338,109 +448,78 @@ void renderBlock(int16_t* out, uint32_t bytes)
     // A block shorter than 8 bytes still ramps, in one step per frame.
     const uint32_t rampLength = bytes / 8 ? bytes / 8 : 1;
 
-    DeckFrame deckOut[2];
+    // The render's own state for this block (see DeckWork).
+    DeckWork work[2] = {workOf(DeckA), workOf(DeckB)};
+    MasterEqLanes eq = lanesOf(renderState.eq);
+    Stereo lastAux{renderState.lastAux.left, renderState.lastAux.right};
+    Stereo masterPeak{0.0, 0.0}, auxPeak{0.0, 0.0};
+    double masterGain = mixer.masterGain;
+    DuckWork ducking{mixer.duckGain, mixer.ducking.load() != 0, mixer.duckRising.load() != 0};
+
     RampClock ramp(rampLength);
     for (uint32_t i = 0; i < frames; ++i) {
         const bool rampPoint = ramp.at(i);
-        renderDeckFrame(DeckA, rampPoint, rampLength, rawPeaks[DeckA], deckOut[DeckA]);
-        renderDeckFrame(DeckB, rampPoint, rampLength, rawPeaks[DeckB], deckOut[DeckB]);
+        DeckFrame deckOut[2];
+        deckOut[DeckA] = renderDeckFrame(DeckA, work[DeckA], work[DeckB], rampPoint, rampLength);
+        deckOut[DeckB] = renderDeckFrame(DeckB, work[DeckB], work[DeckA], rampPoint, rampLength);
 
-        StereoFrame sampler = samplerFrame();
-        const double samplerVolume = mixer.samplerVolume;
-        sampler.left *= samplerVolume;
-        sampler.right *= samplerVolume;
+        const Stereo sampler = samplerFrame() * mixer.samplerVolume.load();
 
+#pragma GCC unroll 2
         for (uint32_t id = 0; id < 2; ++id) {
             DeckFrame& d = deckOut[id];
             if (d.phaser)
-                phaserMix(mixer.invertPhaser[id].load() != 0, d.tap, d.left, d.right);
+                d.out = phaserMixStereo(mixer.invertPhaser[id].load() != 0, d.tap, d.out);
             // An inactive deck still runs its filter, on silence.
             if (mixer.filterAmount[id].load() < 1.0)
-                deckFilter(renderState.deck[id].filter, decks[id].filterCutoff,
-                           mixer.filterMode[id], d.left, d.right);
+                d.out = deckFilterStep(work[id].filter, decks[id].filterCutoff,
+                                       mixer.filterMode[id], d.out);
         }
 
-        const double masterGain = slewToward(mixer.masterGain, mixer.masterTarget);
+        masterGain = slewToward(masterGain, mixer.masterTarget);
         mixer.masterGain = masterGain;
 
         const bool auxInOn = mixer.auxInOn.load() != 0;
-        double auxLeft = 0.0, auxRight = 0.0;
+        Stereo aux{0.0, 0.0};
         if (auxInOn && auxArrived) {
             const double g = (1.0 - mixer.auxInLevel.load()) * 2.0;
-            StereoFrame raw{0.0, 0.0};
+            Stereo raw{0.0, 0.0};
             if (i < auxFrames)
-                raw = {double(auxBlock[2 * i]), double(auxBlock[2 * i + 1])};
-            renderState.lastAux = raw;
-            auxLeft = clampSample(raw.left * g * 3.0);
-            auxRight = clampSample(raw.right * g * 3.0);
-            auxPeaks.raise(auxLeft, auxRight);
+                raw = Stereo{double(auxBlock[2 * i]), double(auxBlock[2 * i + 1])};
+            lastAux = raw;
+            aux = clampSample(raw * g * 3.0);
+            auxPeak = raisePeak(auxPeak, aux);
         }
 
         const bool samplerOnMaster = sampleBank.samplerToMonitor.load() == 0;
-        const double samplerLeft = samplerOnMaster ? sampler.left : 0.0;
-        const double samplerRight = samplerOnMaster ? sampler.right : 0.0;
-        double mixLeft = (deckOut[DeckA].left + deckOut[DeckB].left + samplerLeft) * masterGain * 2.0;
-        double mixRight =
-            (deckOut[DeckA].right + deckOut[DeckB].right + samplerRight) * masterGain * 2.0;
+        const Stereo samplerMix = samplerOnMaster ? sampler : Stereo{0.0, 0.0};
+        Stereo mix = (deckOut[DeckA].out + deckOut[DeckB].out + samplerMix) * masterGain * 2.0;
+        if (auxInOn && mixer.voiceOverOn.load())
+            mix = duck(ducking, aux, mix);
 
-        if (auxInOn && mixer.voiceOverOn.load()) {
-            bool fall = false;
-            bool duck = true;
-            if ((auxLeft + auxRight) / 65535.0 > 0.2) {
-                mixer.ducking = 1;
-                mixer.duckRising = 0;
-                fall = true;
-            } else if (!mixer.ducking.load()) {
-                duck = false;
-            } else if (!mixer.duckRising.load()) {
-                fall = true;
-            } else {
-                double g = mixer.duckGain.load() + 4e-05;
-                if (g >= 1.0) {
-                    g = 1.0;
-                    mixer.ducking = 0;
-                }
-                mixer.duckGain = g;
-            }
-            if (fall) {
-                double g = mixer.duckGain.load() - 0.001;
-                if (g < 0.2) {
-                    g = 0.2;
-                    mixer.duckRising = 1;
-                }
-                mixer.duckGain = g;
-            }
-            if (duck) {
-                const double f = duckFactor.of(mixer.duckGain.load());
-                mixLeft *= f;
-                mixRight *= f;
-            }
-        }
-
-        double outLeft = clampSample(auxLeft * masterGain * 2.0 + mixLeft);
-        double outRight = clampSample(auxRight * masterGain * 2.0 + mixRight);
+        Stereo frame = clampSample(aux * masterGain * 2.0 + mix);
         if (!mixer.masterEqOff.load())
-            masterEq(renderState.eq, mixer.eqBass, mixer.eqMid, mixer.eqTreble, outLeft, outRight);
-        masterPeaks.raise(outLeft, outRight);
-        out[2 * i] = static_cast<int16_t>(outLeft);
-        out[2 * i + 1] = static_cast<int16_t>(outRight);
-        renderState.blockBytesRendered = renderState.blockBytesRendered.load() + 4;
+            frame = masterEqStep(eq, mixer.eqBass, mixer.eqMid, mixer.eqTreble, frame);
+        masterPeak = raisePeak(masterPeak, frame);
+        out[2 * i] = static_cast<int16_t>(frame[0]);
+        out[2 * i + 1] = static_cast<int16_t>(frame[1]);
+        renderState.blockBytesRendered = 4 * (i + 1);
     }
     if (bytes % 4)
         std::memset(reinterpret_cast<uint8_t*>(out) + frames * 4, 0, bytes % 4);
 
-    setMeter(levelMeters.master, masterPeaks.left * kMeterScale, masterPeaks.right * kMeterScale);
-    setMeter(levelMeters.auxIn, auxPeaks.left * kMeterScale, auxPeaks.right * kMeterScale);
-    const Peaks& monitorPeaks = &monitorDeck() == &decks[DeckA] ? rawPeaks[DeckA] : rawPeaks[DeckB];
-    const double monitorGain = mixer.monitorGain;
-    setMeter(levelMeters.monitor, monitorGain * monitorPeaks.left * kMeterScale,
-             monitorGain * monitorPeaks.right * kMeterScale);
-    const double levelA = decks[DeckA].level;
-    const double levelB = decks[DeckB].level;
-    setMeter(levelMeters.deckA, levelA * rawPeaks[DeckA].left * kMeterScale,
-             levelA * rawPeaks[DeckA].right * kMeterScale);
-    setMeter(levelMeters.deckB, levelB * rawPeaks[DeckB].left * kMeterScale,
-             levelB * rawPeaks[DeckB].right * kMeterScale);
+    for (uint32_t id = 0; id < 2; ++id)
+        storeWork(id, work[id]);
+    storeLanes(renderState.eq, eq);
+    renderState.lastAux = {lastAux[0], lastAux[1]};
+
+    setMeter(levelMeters.master, masterPeak);
+    setMeter(levelMeters.auxIn, auxPeak);
+    const Stereo monitorPeak =
+        &monitorDeck() == &decks[DeckA] ? work[DeckA].rawPeak : work[DeckB].rawPeak;
+    setMeter(levelMeters.monitor, monitorPeak, mixer.monitorGain);
+    setMeter(levelMeters.deckA, work[DeckA].rawPeak, decks[DeckA].level);
+    setMeter(levelMeters.deckB, work[DeckB].rawPeak, decks[DeckB].level);
 
     raise(displayPeaks.monitor, levelMeters.monitor.left, levelMeters.monitor.right);
     raise(displayPeaks.auxIn, levelMeters.auxIn.left, levelMeters.auxIn.right);

@@ -1,6 +1,8 @@
 #pragma once
 // The state-variable filter: one channel, one sample at a time, at 44100 Hz. The deck
 // filter, the master EQ and the loader's analysis are built from it.
+#include "engine/Stereo.h"
+
 #include <numbers>
 
 struct SvfState {
@@ -45,3 +47,40 @@ struct StereoSvf {
     SvfState left;
     SvfState right;
 };
+
+// A stereo filter state with one lane per channel, the form the render works on during a
+// block: one step filters both channels.
+struct SvfLanes {
+    Stereo band;
+    Stereo low;
+    Stereo feedback;
+};
+
+inline SvfLanes lanesOf(const StereoSvf& s)
+{
+    return {Stereo{s.left.band, s.right.band}, Stereo{s.left.low, s.right.low},
+            Stereo{s.left.feedback, s.right.feedback}};
+}
+
+inline void storeLanes(StereoSvf& s, const SvfLanes& l)
+{
+    s.left = {l.band[0], l.low[0], l.feedback[0]};
+    s.right = {l.band[1], l.low[1], l.feedback[1]};
+}
+
+struct StereoSvfOutput {
+    Stereo low;
+    Stereo band;
+    Stereo high;
+};
+
+// svfStepWith on both channels at once, with f and damping in both lanes.
+inline StereoSvfOutput svfStepStereo(Stereo x, Stereo f, Stereo damping, SvfLanes& s)
+{
+    const Stereo band = (x - s.feedback) * f + s.band;
+    const Stereo low = band * f + s.low;
+    s.band = band;
+    s.low = low;
+    s.feedback = band * damping + low;
+    return {low, band, x - low};
+}
