@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +11,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "app/core/FolderChoice.h"
 #include "app/core/Settings.h"
 #include "app/core/UserDialogs.h"
 #include "cd/CdDrive.h"
@@ -213,15 +213,9 @@ void ImportCdDialog::openSettings()
 
 void ImportCdDialog::changeFolder()
 {
-    const QString chosen = QFileDialog::getExistingDirectory(
-        this, "CHOOSE A FOLDER FOR IMPORT", QString::fromUtf8(Settings.exportFolder),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-    if (chosen.isEmpty())
-        return;
-    QByteArray folder = chosen.toUtf8();
-    if (!folder.endsWith('/'))
-        folder += '/';
-    if (folder.size() >= int(sizeof Settings.exportFolder))
+    const QByteArray folder = chooseFolderPath(this, "CHOOSE A FOLDER FOR IMPORT", Settings.exportFolder,
+                                               sizeof Settings.exportFolder);
+    if (folder.isEmpty())
         return;
     std::snprintf(Settings.exportFolder, sizeof Settings.exportFolder, "%s", folder.constData());
     folder_->setText(QString::fromUtf8(Settings.exportFolder));

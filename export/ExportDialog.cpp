@@ -1,5 +1,6 @@
 #include "export/ExportDialog.h"
 
+#include "app/core/FolderChoice.h"
 #include "app/core/Settings.h"
 #include "app/core/TextHelpers.h"
 #include "app/core/UserDialogs.h"
@@ -10,7 +11,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -129,16 +129,10 @@ void ExportAudioDialog::changeFolder()
     if (choosingFolder_)
         return;
     choosingFolder_ = true;
-    const QString chosen = QFileDialog::getExistingDirectory(
-        this, "CHOOSE A FOLDER FOR EXPORT", QString::fromUtf8(Settings.exportFolder),
-        QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
+    const QByteArray folder = chooseFolderPath(this, "CHOOSE A FOLDER FOR EXPORT", Settings.exportFolder,
+                                               sizeof Settings.exportFolder);
     choosingFolder_ = false;
-    if (chosen.isEmpty())
-        return;
-    QByteArray folder = chosen.toUtf8();
-    if (!folder.endsWith('/'))
-        folder += '/';
-    if (folder.size() >= int(sizeof Settings.exportFolder))
+    if (folder.isEmpty())
         return;
     setField(Settings.exportFolder, sizeof Settings.exportFolder, folder.toStdString());
     folder_->setText(QString::fromUtf8(Settings.exportFolder));

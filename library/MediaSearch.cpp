@@ -1,6 +1,7 @@
 #include "library/MediaSearch.h"
 
 #include "app/core/DialogBuilder.h"
+#include "app/core/FolderChoice.h"
 #include "app/core/Settings.h"
 #include "app/core/TextHelpers.h"
 #include "engine/DeckHooks.h"
@@ -17,7 +18,6 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -180,19 +180,12 @@ private:
 
     void chooseFolder()
     {
-        const QString chosen = QFileDialog::getExistingDirectory(
-            this, QStringLiteral("CHOOSE A FOLDER IN WHICH TO SEARCH"), QString::fromUtf8(Settings.searchFolder),
-            QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-        if (chosen.isEmpty())
-            return;
-        QString folder = chosen;
-        if (!folder.endsWith(QLatin1Char('/')))
-            folder += QLatin1Char('/');  // the root "/" stays as it is
-        const QByteArray bytes = folder.toUtf8();
-        if (bytes.size() >= qsizetype(sizeof Settings.searchFolder))
-            return;  // a path the record cannot hold is not taken
-        copyTextField(Settings.searchFolder, sizeof Settings.searchFolder, bytes.constData());
-        pathText_->setText(folder.toUpper());
+        const QByteArray folder = chooseFolderPath(this, "CHOOSE A FOLDER IN WHICH TO SEARCH", Settings.searchFolder,
+                                                   sizeof Settings.searchFolder);
+        if (folder.isEmpty())
+            return;  // cancelled, or a path the record cannot hold
+        copyTextField(Settings.searchFolder, sizeof Settings.searchFolder, folder.constData());
+        pathText_->setText(QString::fromUtf8(folder).toUpper());
     }
 
     void setControlsEnabled(bool on)
