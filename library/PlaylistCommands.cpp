@@ -108,17 +108,11 @@ void savePlaylistCommand(QWidget* owner)
 {
     std::string target;
     if (!PlaylistFileKnown) {
-        std::string name;
-        for (;;) {
-            const auto answer = AskText(owner, "Enter A New Name For Your Playlist:", " Save Playlist");
-            if (!answer)
-                return;
-            if (IsValidName(answer->c_str())) {
-                name = *answer;
-                break;
-            }
-        }
-        const std::string fileName = name + ".mxp";
+        // An invalid name is simply asked for again.
+        const auto name = AskValidName(owner, "Enter A New Name For Your Playlist:", " Save Playlist", nullptr);
+        if (!name)
+            return;
+        const std::string fileName = *name + ".mxp";
         for (uint32_t i = 0; i < SavedPlaylistList.count && i < uint32_t(SavedPlaylistListRecord::Capacity); ++i) {
             if (!SavedPlaylistList.present[i] || !sameNameIgnoringCase(SavedPlaylistList.name[i], fileName.c_str()))
                 continue;

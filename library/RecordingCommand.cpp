@@ -12,22 +12,13 @@
 
 namespace {
 
-const char* const InvalidName =
-    "Invalid Name, Please enter again making sure that the name contains no invalid characters";
-
 void beginRecording(QWidget* owner)
 {
-    std::string name;
-    for (;;) {
-        const auto answer = AskText(owner, "Enter a Name for your New Recording: ", " New Recording");
-        if (!answer)
-            return;
-        if (IsValidName(answer->c_str())) {
-            name = *answer;
-            break;
-        }
-        ShowMessage(owner, InvalidName, " ERROR");
-    }
+    const auto answer =
+        AskValidName(owner, "Enter a Name for your New Recording: ", " New Recording", InvalidNameMessage);
+    if (!answer)
+        return;
+    const std::string& name = *answer;
     // An existing recording of the same name in any letter case is replaced, after asking.
     std::string replaced;
     const QString wanted = QString::fromStdString(name);

@@ -1,6 +1,7 @@
 #include "app/core/UserDialogs.h"
 
 #include "app/core/DialogBuilder.h"
+#include "app/core/TextHelpers.h"
 
 #include <QImage>
 #include <QLabel>
@@ -110,6 +111,18 @@ std::optional<std::string> AskText(QWidget* owner, const char* prompt, const cha
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return entry->text().toStdString();
+}
+
+std::optional<std::string> AskValidName(QWidget* owner, const char* prompt, const char* title,
+                                        const char* invalidMessage)
+{
+    for (;;) {
+        auto answer = AskText(owner, prompt, title);
+        if (!answer || IsValidName(answer->c_str()))
+            return answer;
+        if (invalidMessage)
+            ShowMessage(owner, invalidMessage, " ERROR");
+    }
 }
 
 ScopedUserDialogResponder::ScopedUserDialogResponder(UserDialogResponder responder)

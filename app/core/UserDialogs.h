@@ -19,6 +19,15 @@ void ShowMessage(QWidget* owner, const char* text, const char* title);
 // focus; "OK" returns the text (possibly empty), "Cancel" and the close box return nothing.
 std::optional<std::string> AskText(QWidget* owner, const char* prompt, const char* title);
 
+// The message after a name that cannot be a file name.
+inline constexpr const char* InvalidNameMessage =
+    "Invalid Name, Please enter again making sure that the name contains no invalid characters";
+
+// Asks with AskText until the answer is a valid name (IsValidName); nothing when the user
+// cancels. After each invalid answer `invalidMessage`, when given, is shown as an " ERROR".
+std::optional<std::string> AskValidName(QWidget* owner, const char* prompt, const char* title,
+                                        const char* invalidMessage);
+
 // The one test seam of these dialogs. While a responder is installed, it answers every
 // AskQuestion, ShowMessage and AskText instead of the real dialog; without one the real
 // modal dialogs run.
