@@ -4,11 +4,7 @@
 // the track starts and unloaded when it is finished.
 #include "cd/CdTrackOutput.h"
 
-#include <cstdio>
-#include <vector>
-
-struct Mp3EncoderLibrary;
-struct Mp3Stream;
+#include "export/Mp3FileWriter.h"
 
 class CdMp3Output : public CdTrackOutput {
 public:
@@ -25,9 +21,6 @@ private:
     bool infoTag_;
     uint32_t bitrateIndex_;
     QWidget* owner_;
-    std::string path_;
     Mp3EncoderLibrary* library_ = nullptr;
-    Mp3Stream* stream_ = nullptr;
-    std::FILE* file_ = nullptr;
-    std::vector<uint8_t> out_;
+    Mp3FileWriter mp3_;
 };

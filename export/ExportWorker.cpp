@@ -10,6 +10,7 @@
 #include "engine/WavFile.h"
 #include "export/ExportFormats.h"
 #include "export/Mp3Encoder.h"
+#include "export/Mp3FileWriter.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -140,55 +141,18 @@ private:
 class Mp3ExportOutput : public ExportOutput {
 public:
     explicit Mp3ExportOutput(Mp3EncoderLibrary* library) : library_(library) {}
-    ~Mp3ExportOutput() override
-    {
-        if (file_)
-            std::fclose(file_);
-        if (stream_)
-            beCloseStream(stream_);
-    }
-    bool prepare(const std::string& path) override
-    {
-        // Read and write: the encoder's Info tag reads the first frame back.
-        file_ = std::fopen(path.c_str(), "w+b");
-        if (!file_)
-            return false;
-        config_ = mp3ExportConfig(Settings);
-        uint32_t bufferBytes = 0;
-        if (beInitStream(library_, config_, samples_, bufferBytes, stream_) != BE_ERR_SUCCESSFUL)
-            return false;
-        out_.resize(bufferBytes);
-        return true;
-    }
-    uint32_t chunkBytes() const override { return 2 * samples_; }
+    bool prepare(const std::string& path) override { return mp3_.open(library_, path, mp3ExportConfig(Settings)); }
+    uint32_t chunkBytes() const override { return 2 * mp3_.chunkSamples(); }
     bool progressStep(uint32_t chunk) const override { return chunk % 10 == 0; }
     void write(const uint8_t* bytes, uint32_t length) override
     {
-        uint32_t written = 0;
-        beEncodeChunk(stream_, length / 2, reinterpret_cast<const int16_t*>(bytes), out_.data(), written);
-        std::fwrite(out_.data(), 1, written, file_);
+        mp3_.encode(reinterpret_cast<const int16_t*>(bytes), length / 2);
     }
-    void finish(const std::string& path) override
-    {
-        uint32_t written = 0;
-        beDeinitStream(stream_, out_.data(), written);
-        std::fwrite(out_.data(), 1, written, file_);
-        std::fclose(file_);
-        file_ = nullptr;
-        if (config_.bWriteVBRHeader)
-            beWriteInfoTag(stream_, path.c_str());
-        else
-            beCloseStream(stream_);
-        stream_ = nullptr;
-    }
+    void finish(const std::string&) override { mp3_.finish(); }
 
 private:
     Mp3EncoderLibrary* library_;
-    BE_CONFIG config_{};
-    Mp3Stream* stream_ = nullptr;
-    uint32_t samples_ = 0;
-    std::vector<uint8_t> out_;
-    std::FILE* file_ = nullptr;
+    Mp3FileWriter mp3_;
 };
 
 class WmaExportOutput : public ExportOutput {
