@@ -86,6 +86,64 @@ const Coefficients& coefficients()
     return table;
 }
 
+// Two passes at a time (blocks of h joined into 2h, then into 4h), which halves the loads
+// and stores. The block size is a constant of each build, so the loops unroll.
+template <int h>
+__attribute__((always_inline)) inline void twoPasses(double* re, double* im, const Coefficients& c)
+{
+    for (int start = 0; start < kHalf; start += 4 * h) {
+        for (int k = 0; k < h; k += kLanes) {
+            double* p0r = re + start + k;
+            double* p0i = im + start + k;
+            const Vec w1r = TEMPO_LOAD(c.passRe + h + k), w1i = TEMPO_LOAD(c.passIm + h + k);
+            const Vec w2r = TEMPO_LOAD(c.passRe + 2 * h + k), w2i = TEMPO_LOAD(c.passIm + 2 * h + k);
+            const Vec w3r = TEMPO_LOAD(c.passRe + 3 * h + k), w3i = TEMPO_LOAD(c.passIm + 3 * h + k);
+            const Vec x0r = TEMPO_LOAD(p0r), x0i = TEMPO_LOAD(p0i);
+            const Vec x1r = TEMPO_LOAD(p0r + h), x1i = TEMPO_LOAD(p0i + h);
+            const Vec x2r = TEMPO_LOAD(p0r + 2 * h), x2i = TEMPO_LOAD(p0i + 2 * h);
+            const Vec x3r = TEMPO_LOAD(p0r + 3 * h), x3i = TEMPO_LOAD(p0i + 3 * h);
+            // pass h: (0, 1) and (2, 3) with the same twiddle
+            const Vec t1r = x1r * w1r - x1i * w1i, t1i = x1r * w1i + x1i * w1r;
+            const Vec t3r = x3r * w1r - x3i * w1i, t3i = x3r * w1i + x3i * w1r;
+            const Vec ar = x0r + t1r, ai = x0i + t1i;
+            const Vec br = x0r - t1r, bi = x0i - t1i;
+            const Vec cr = x2r + t3r, ci = x2i + t3i;
+            const Vec dr = x2r - t3r, di = x2i - t3i;
+            // pass 2h: (0, 2) with twiddle k, (1, 3) with twiddle k + h
+            const Vec ur = cr * w2r - ci * w2i, ui = cr * w2i + ci * w2r;
+            const Vec vr = dr * w3r - di * w3i, vi = dr * w3i + di * w3r;
+            TEMPO_STORE(p0r, ar + ur);
+            TEMPO_STORE(p0i, ai + ui);
+            TEMPO_STORE(p0r + 2 * h, ar - ur);
+            TEMPO_STORE(p0i + 2 * h, ai - ui);
+            TEMPO_STORE(p0r + h, br + vr);
+            TEMPO_STORE(p0i + h, bi + vi);
+            TEMPO_STORE(p0r + 3 * h, br - vr);
+            TEMPO_STORE(p0i + 3 * h, bi - vi);
+        }
+    }
+}
+
+// One pass, joining blocks of h into 2h.
+template <int h>
+__attribute__((always_inline)) inline void onePass(double* re, double* im, const Coefficients& c)
+{
+    for (int start = 0; start < kHalf; start += 2 * h) {
+        for (int k = 0; k < h; k += kLanes) {
+            double* ar = re + start + k;
+            double* ai = im + start + k;
+            const Vec wr = TEMPO_LOAD(c.passRe + h + k), wi = TEMPO_LOAD(c.passIm + h + k);
+            const Vec xr = TEMPO_LOAD(ar), xi = TEMPO_LOAD(ai);
+            const Vec yr = TEMPO_LOAD(ar + h), yi = TEMPO_LOAD(ai + h);
+            const Vec tr = yr * wr - yi * wi, ti = yr * wi + yi * wr;
+            TEMPO_STORE(ar, xr + tr);
+            TEMPO_STORE(ai, xi + ti);
+            TEMPO_STORE(ar + h, xr - tr);
+            TEMPO_STORE(ai + h, xi - ti);
+        }
+    }
+}
+
 // The radix-2 passes over the 512 complex values z_n = x_2n + i*x_2n+1, held as separate
 // real and imaginary arrays so that every pass after the first two runs on whole vectors.
 __attribute__((always_inline)) inline void complexPasses(const double* x, double* re, double* im,
@@ -116,58 +174,11 @@ __attribute__((always_inline)) inline void complexPasses(const double* x, double
         TEMPO_STORE_GROUPS(re + n, r0 + r2, r1 + i3, r0 - r2, r1 - i3);
         TEMPO_STORE_GROUPS(im + n, i0 + i2, i1 - r3, i0 - i2, i1 + r3);
     }
-    // Then two passes at a time (blocks of h joined into 2h, then into 4h), which halves
-    // the loads and stores; the last pass (h = 256) runs alone.
-    int h = 4;
-    for (; 4 * h <= kHalf; h *= 4) {
-        for (int start = 0; start < kHalf; start += 4 * h) {
-            for (int k = 0; k < h; k += kLanes) {
-                double* p0r = re + start + k;
-                double* p0i = im + start + k;
-                const Vec w1r = TEMPO_LOAD(c.passRe + h + k), w1i = TEMPO_LOAD(c.passIm + h + k);
-                const Vec w2r = TEMPO_LOAD(c.passRe + 2 * h + k), w2i = TEMPO_LOAD(c.passIm + 2 * h + k);
-                const Vec w3r = TEMPO_LOAD(c.passRe + 3 * h + k), w3i = TEMPO_LOAD(c.passIm + 3 * h + k);
-                const Vec x0r = TEMPO_LOAD(p0r), x0i = TEMPO_LOAD(p0i);
-                const Vec x1r = TEMPO_LOAD(p0r + h), x1i = TEMPO_LOAD(p0i + h);
-                const Vec x2r = TEMPO_LOAD(p0r + 2 * h), x2i = TEMPO_LOAD(p0i + 2 * h);
-                const Vec x3r = TEMPO_LOAD(p0r + 3 * h), x3i = TEMPO_LOAD(p0i + 3 * h);
-                // pass h: (0, 1) and (2, 3) with the same twiddle
-                const Vec t1r = x1r * w1r - x1i * w1i, t1i = x1r * w1i + x1i * w1r;
-                const Vec t3r = x3r * w1r - x3i * w1i, t3i = x3r * w1i + x3i * w1r;
-                const Vec ar = x0r + t1r, ai = x0i + t1i;
-                const Vec br = x0r - t1r, bi = x0i - t1i;
-                const Vec cr = x2r + t3r, ci = x2i + t3i;
-                const Vec dr = x2r - t3r, di = x2i - t3i;
-                // pass 2h: (0, 2) with twiddle k, (1, 3) with twiddle k + h
-                const Vec ur = cr * w2r - ci * w2i, ui = cr * w2i + ci * w2r;
-                const Vec vr = dr * w3r - di * w3i, vi = dr * w3i + di * w3r;
-                TEMPO_STORE(p0r, ar + ur);
-                TEMPO_STORE(p0i, ai + ui);
-                TEMPO_STORE(p0r + 2 * h, ar - ur);
-                TEMPO_STORE(p0i + 2 * h, ai - ui);
-                TEMPO_STORE(p0r + h, br + vr);
-                TEMPO_STORE(p0i + h, bi + vi);
-                TEMPO_STORE(p0r + 3 * h, br - vr);
-                TEMPO_STORE(p0i + 3 * h, bi - vi);
-            }
-        }
-    }
-    for (; h < kHalf; h *= 2) {
-        for (int start = 0; start < kHalf; start += 2 * h) {
-            for (int k = 0; k < h; k += kLanes) {
-                double* ar = re + start + k;
-                double* ai = im + start + k;
-                const Vec wr = TEMPO_LOAD(c.passRe + h + k), wi = TEMPO_LOAD(c.passIm + h + k);
-                const Vec xr = TEMPO_LOAD(ar), xi = TEMPO_LOAD(ai);
-                const Vec yr = TEMPO_LOAD(ar + h), yi = TEMPO_LOAD(ai + h);
-                const Vec tr = yr * wr - yi * wi, ti = yr * wi + yi * wr;
-                TEMPO_STORE(ar, xr + tr);
-                TEMPO_STORE(ai, xi + ti);
-                TEMPO_STORE(ar + h, xr - tr);
-                TEMPO_STORE(ai + h, xi - ti);
-            }
-        }
-    }
+    // Then two passes at a time; the last pass (h = 256) runs alone.
+    twoPasses<4>(re, im, c);
+    twoPasses<16>(re, im, c);
+    twoPasses<64>(re, im, c);
+    onePass<256>(re, im, c);
 }
 
 __attribute__((always_inline)) inline void transform(double* x, const Coefficients& c)
