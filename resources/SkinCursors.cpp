@@ -45,7 +45,6 @@ QPainterPath gripPath()
         h.addRoundedRect(QRectF(9 + i * 3.75, tops[i], 3.75, 14 - tops[i] + 6), 1.9, 1.9);
     QPainterPath thumb;
     thumb.addRoundedRect(QRectF(-2, -2, 9, 4.5), 2.2, 2.2);
-    thumb.translate(0, 0);
     QTransform turn;
     turn.translate(8, 19);
     turn.rotate(-35);
