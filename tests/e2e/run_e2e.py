@@ -46,6 +46,17 @@ PLAYLIST_GAP = (622, 12)                 # an empty column strip of the play-lis
 LAMP_A, LAMP_B = (330, 354, 13, 12), (891, 354, 13, 12)
 AUTO_DJ_LAMP = (689, 0, 70, 28)
 RECORD_ROWS = (13, 410, 194, 144)
+RECORD_HEADER = (13, 384, 212, 23)
+
+
+class NotRun(Exception):
+    """A step whose ground an earlier step did not lay."""
+
+
+def needs(notes, *names):
+    missing = [name for name in names if name not in notes]
+    if missing:
+        raise NotRun("not run: an earlier step failed")
 
 
 class Step:
@@ -71,6 +82,10 @@ class Run:
         try:
             step.detail = action() or ""
             step.ok = True
+        except NotRun as skipped:
+            step.detail = str(skipped)
+            print("SKIP  %s (%s)" % (name, step.detail), flush=True)
+            return
         except Exception as error:  # a failed check or a timeout
             step.ok = False
             step.detail = "%s: %s" % (type(error).__name__, error)
@@ -170,6 +185,7 @@ def build_steps(run):
     guide_opened.independent = True
 
     def help_guide():
+        needs(n, "main")
         main = n["main"]
         before = len(s.opened())
         main.click(*HELP_BUTTON)
@@ -253,7 +269,8 @@ def build_steps(run):
 
     def recording():
         main = n["main"]
-        empty_rows = rect_bytes(main.picture(), RECORD_ROWS)
+        idle = main.picture()
+        empty_rows = rect_bytes(idle, RECORD_ROWS)
         main.click(*RECORD_BUTTON)
         ask = xs.wait_window("^ New Recording$")
         ask.focus()
@@ -289,8 +306,17 @@ def build_steps(run):
                                   lambda r, g, b: r > 200 and g > 200 and b > 200)
         check(white > 20, "the first row of the recordings list shows no name")
         check(differs(rect_bytes(rows, RECORD_ROWS), empty_rows, 0.3), "the recordings list did not change")
+        n["idle before recording"] = idle
         n["recording"] = (path, data / 176400.0)
         return "%.2f s at %.1f dB, listed in row 1" % (data / 176400.0, level)
+
+    def header_restored():
+        needs(n, "idle before recording")
+        now = n["main"].picture()
+        check(not differs(rect_bytes(now, RECORD_HEADER), rect_bytes(n["idle before recording"], RECORD_HEADER), 1),
+              "the recording display still covers the recordings list's header (x 13-225, y 384-407)")
+
+    header_restored.independent = True
 
     def export(kind, downs, codec, extension):
         def action():
@@ -385,6 +411,7 @@ def build_steps(run):
     run.step("launching the demo play list makes Deck A audible", deck_a_audible)
     run.step("Auto DJ cross-fades into the second demo song", auto_dj)
     run.step("a recording is made and appears in the recordings list", recording)
+    run.step("stopping the recording uncovers the recordings list's header", header_restored)
     run.step("the recording exports to MP3 and decodes", export("MP3", 1, "mp3", "mp3"))
     run.step("the recording exports to WMA and decodes", export("WMA", 2, "wmav2", "wma"))
     run.step("F1 triggers a sample that is heard in the capture", sample_trigger)

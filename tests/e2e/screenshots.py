@@ -165,7 +165,8 @@ def take(s, out):
     xs.key("Return")
     dismiss("^ START RECORDING$")
     path = s.path("RECORDINGS", "Friday Warm-up.wav")
-    xs.wait_for("three seconds recorded", lambda: os.path.exists(path) and os.path.getsize(path) > 44 + 3 * 176400,
+    # An audio CD track lasts at least four seconds; the burn dialog shows this one.
+    xs.wait_for("eight seconds recorded", lambda: os.path.exists(path) and os.path.getsize(path) > 44 + 8 * 176400,
                 30, 0.2)
     main.click(*RECORD_BUTTON)
     dismiss("^ Stop Recording$")
@@ -218,6 +219,9 @@ def take(s, out):
 
     menu(main, FILE_BUTTON, 7)
     burn = xs.wait_window("^ Create and Burn Audio CD$")
+    available = (*at(burn, (380, 254), 9, 18), 120, 14)
+    xs.wait_for("the recordings in Tracks Available", lambda: burn.picture().count_pixels(
+        *available, lambda r, g, b: r + g + b > 450) > 20, 15, 0.3)
     before = burn.picture()
     burn.click(*at(burn, (380, 254), 32, 177))  # "Select All" of the available tracks
     burn.click(*at(burn, (380, 254), 132, 177))  # "Add  >"
@@ -258,6 +262,9 @@ def main():
     s.start()
     try:
         take(s, out)
+    except Exception:
+        print("failed; the screen is in", s.screenshot("failed.png"))
+        raise
     finally:
         s.stop()
 
