@@ -1,6 +1,7 @@
 #include "tests/export/ExportFixture.h"
 
 #include "engine/MediaRuntime.h"
+#include "tests/support/WavHeader.h"
 
 #include <cmath>
 #include <cstdio>
@@ -27,31 +28,18 @@ void put32(std::vector<uint8_t>& out, uint32_t v)
     for (int i = 0; i < 4; ++i)
         out.push_back(uint8_t(v >> (8 * i)));
 }
-void put16(std::vector<uint8_t>& out, uint16_t v)
-{
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
 void tag(std::vector<uint8_t>& out, const char* t) { out.insert(out.end(), t, t + 4); }
 }  // namespace
 
 void writeWav(const std::string& path, uint32_t rate, uint16_t bits, uint16_t channels,
               const std::vector<uint8_t>& data, const std::vector<uint8_t>& tail)
 {
-    std::vector<uint8_t> out;
-    tag(out, "RIFF");
-    put32(out, uint32_t(36 + data.size() + (tail.empty() ? 0 : 8 + tail.size())));
-    tag(out, "WAVE");
-    tag(out, "fmt ");
-    put32(out, 16);
-    put16(out, 1);
-    put16(out, channels);
-    put32(out, rate);
-    put32(out, rate * channels * bits / 8);
-    put16(out, uint16_t(channels * bits / 8));
-    put16(out, bits);
-    tag(out, "data");
-    put32(out, uint32_t(data.size()));
+    auto header = wavfixture::header(1, channels, rate, bits, uint32_t(data.size()));
+    if (!tail.empty()) {
+        const uint32_t riff = uint32_t(36 + data.size() + 8 + tail.size());
+        std::memcpy(header.data() + 4, &riff, 4);
+    }
+    std::vector<uint8_t> out(header.begin(), header.end());
     out.insert(out.end(), data.begin(), data.end());
     if (!tail.empty()) {
         tag(out, "LIST");

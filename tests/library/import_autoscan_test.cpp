@@ -6,8 +6,8 @@
 #include "library/Import.h"
 #include "library/MediaPool.h"
 #include "library/Playlist.h"
-#include "tests/library/wav_fixture.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/WavHeader.h"
 
 #include <gtest/gtest.h>
 

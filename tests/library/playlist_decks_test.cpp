@@ -9,8 +9,8 @@
 #include "library/Import.h"
 #include "library/Playlist.h"
 #include "library/PlaylistDecks.h"
-#include "tests/library/wav_fixture.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/WavHeader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
-// Hand-made WAV files for the import and play-list tests: the 44-byte header is written
-// field by field, so a test controls every value the reader checks.
+// Hand-made WAV files for the tests: the 44-byte header is written field by field, so a
+// test controls every value the reader checks.
 #include <array>
 #include <cstdint>
 #include <cstring>
