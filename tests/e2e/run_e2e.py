@@ -32,7 +32,7 @@ SAMPLES = ["BassDrum.wav", "Clap.wav", "ClosedHat.wav", "OpenHat.wav", "Crash.wa
 AUDIBLE_DB = -35.0   # music at the default faders is far above this
 SILENT_DB = -70.0
 
-# Skin places (Part of the layout every build shares).
+# Places on the skin, in skin pixels from its top-left corner.
 LAUNCH_BUTTON = (453, 581)
 RECORD_BUTTON = (35, 581)
 EXPORT_BUTTON = (184, 581)
@@ -318,7 +318,7 @@ def build_steps(run):
 
     header_restored.independent = True
 
-    def export(kind, downs, codec, extension):
+    def export(downs, codec, extension):
         def action():
             main = n["main"]
             path, seconds = n["recording"]
@@ -412,8 +412,8 @@ def build_steps(run):
     run.step("Auto DJ cross-fades into the second demo song", auto_dj)
     run.step("a recording is made and appears in the recordings list", recording)
     run.step("stopping the recording uncovers the recordings list's header", header_restored)
-    run.step("the recording exports to MP3 and decodes", export("MP3", 1, "mp3", "mp3"))
-    run.step("the recording exports to WMA and decodes", export("WMA", 2, "wmav2", "wma"))
+    run.step("the recording exports to MP3 and decodes", export(1, "mp3", "mp3"))
+    run.step("the recording exports to WMA and decodes", export(2, "wmav2", "wma"))
     run.step("F1 triggers a sample that is heard in the capture", sample_trigger)
     run.step("Help, User Guide opens the user guide", help_guide)
     run.step("closing the window ends the program cleanly", clean_exit)
