@@ -147,9 +147,12 @@ void fft::gatherFrame(int buffer)
     int seen = 0;
     while (to > 0) {
         // The oldest sample of this run: just after the next skipped one, or the first.
+        // Completions older than the samples still wanted no longer matter.
         int64_t oldest = 0;
         for (; seen < completionCount_; ++seen) {
             e = (e + kCompletions - 1) % kCompletions;
+            if (completions_[e].sample <= newest - to)
+                break;
             if (completions_[e].buffer < buffer) {
                 oldest = completions_[e].sample + 1;
                 ++seen;
