@@ -16,6 +16,7 @@
 #include "engine/PcmConvert.h"
 #include "engine/WavFile.h"
 #include "tests/cd/CdFixture.h"
+#include "tests/support/ExportFolder.h"
 #include "tests/support/TestHome.h"
 
 namespace fs = std::filesystem;
@@ -203,9 +204,7 @@ protected:
     void SetUp() override
     {
         SetDefaultSettings(settings);
-        folder = testsupport::testHome() + "import/";
-        fs::create_directories(folder);
-        std::snprintf(settings.exportFolder, sizeof settings.exportFolder, "%s", folder.c_str());
+        folder = testsupport::useExportFolder(settings, "import");
         CdImport = CdImportRun{};
     }
 

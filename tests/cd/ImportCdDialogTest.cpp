@@ -18,6 +18,7 @@
 #include "cd/CdRip.h"
 #include "cd/ImportCdDialog.h"
 #include "tests/cd/CdFixture.h"
+#include "tests/support/ExportFolder.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/TestHome.h"
 
@@ -30,9 +31,7 @@ protected:
     void SetUp() override
     {
         SetDefaultSettings(Settings);
-        folder = testsupport::testHome() + "out/";
-        fs::create_directories(folder);
-        std::snprintf(Settings.exportFolder, sizeof Settings.exportFolder, "%s", folder.c_str());
+        folder = testsupport::useExportFolder(Settings, "out");
         CdImport = CdImportRun{};
         cue = cdtest::writeImage(testsupport::testHome() + "img", {20, 30, 40});
         setenv("MIXORA_CD_IMAGE", cue.c_str(), 1);

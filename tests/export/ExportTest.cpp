@@ -12,6 +12,7 @@
 #include "export/Mp3Encoder.h"
 #include "library/FileLists.h"
 #include "tests/export/ExportFixture.h"
+#include "tests/support/ExportFolder.h"
 #include "tests/support/TestHome.h"
 
 #include <QApplication>
@@ -47,9 +48,7 @@ protected:
     void SetUp() override
     {
         SetDefaultSettings(Settings);
-        folder = testsupport::testHome() + "out/";
-        fs::create_directories(folder);
-        std::snprintf(Settings.exportFolder, sizeof Settings.exportFolder, "%s", folder.c_str());
+        folder = testsupport::useExportFolder(Settings, "out");
         deckHooks.pumpMessages = testPump;
         onPump = nullptr;
         ExportRun = ExportRunState{};
