@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -22,15 +23,19 @@ const int stripY = 45;
 const int titleX[2] = {0, 581};
 const int titleY = 29, titleHeight = 16;
 
+// Inverts columns from .. to of the deck's strip area in BackBuffer (under BlitLock).
 void invertColumns(int deck, int from, int to)
 {
     from = std::clamp(from, 0, StripWidth - 1);
     to = std::clamp(to, 0, StripWidth - 1);
     if (to < from)
         return;
-    BlitPainter p;
-    p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-    p->fillRect(QRect(stripX[deck] + from, stripY, to - from + 1, StripHeight), Qt::white);
+    std::lock_guard lock(BlitLock);
+    for (int y = stripY; y < stripY + StripHeight; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(BackBuffer.scanLine(y)) + stripX[deck];
+        for (int x = from; x <= to; ++x)
+            line[x] ^= 0x00ffffffu;
+    }
 }
 
 int columnOf(const Deck& d, double pos) { return int(std::lround(mapRange(d.startPos, d.endPos, 0.0, 348.0, pos))); }
@@ -120,11 +125,12 @@ void CopyStripToSkin(int deck)
 {
     {
         std::lock_guard lock(BlitLock);
-        if (DeckStrips[deck].isNull())
+        const QImage& strip = DeckStrips[deck];
+        if (strip.isNull() || BackBuffer.format() != QImage::Format_RGB32)
             return;
-        QPainter p(&BackBuffer);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(stripX[deck], stripY, DeckStrips[deck]);
+        for (int y = 0; y < StripHeight; ++y)
+            std::memcpy(reinterpret_cast<QRgb*>(BackBuffer.scanLine(stripY + y)) + stripX[deck], strip.constScanLine(y),
+                        sizeof(QRgb) * StripWidth);
     }
     MarkForScreen(stripX[deck], stripY, stripX[deck] + StripWidth + 1, stripY + StripHeight + 1);
 }

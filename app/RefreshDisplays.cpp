@@ -12,12 +12,14 @@
 #include "engine/LevelMeters.h"
 #include "engine/ProgramFolder.h"
 #include "engine/Recorder.h"
+#include "engine/Transport.h"
 #include "sampler/SampleBank.h"
 
 #include <QMetaObject>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
@@ -29,6 +31,10 @@ namespace {
 int drawnVertical[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 int drawnMaster[2] = {-1, -1};
 std::string drawnReadout[2];
+
+// The tick of each platter's last redraw, and the shortest time between two.
+uint32_t platterDrawnAt[2] = {0, 0};
+constexpr uint32_t PlatterRedrawTicks = 32;
 
 std::mutex mountLock;
 std::string dataMountPoint = "/";
@@ -100,22 +106,46 @@ void decay(Shared<double>& value)
     value = v > 0.0 ? v - 0.01 : 0.0;
 }
 
-// Copies the rectangle of a picture into BackBuffer (the painter holds BlitLock).
-void copyPicture(QPainter& p, int bitmap, int sourceX, int sourceY, int width, int height, int destX, int destY)
+// Copies a rectangle of an opaque picture into BackBuffer row by row (the caller holds
+// BlitLock); a picture of another format goes through a painter.
+void copyPicture(int bitmap, int sourceX, int sourceY, int width, int height, int destX, int destY)
 {
-    if (width > 0 && height > 0)
-        p.drawImage(QPoint(destX, destY), SkinPicture(bitmap), QRect(sourceX, sourceY, width, height));
+    const QImage& picture = SkinPicture(bitmap);
+    if (width <= 0 || height <= 0 || picture.isNull())
+        return;
+    if (picture.format() != QImage::Format_RGB32 || BackBuffer.format() != QImage::Format_RGB32) {
+        QPainter p(&BackBuffer);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(QPoint(destX, destY), picture, QRect(sourceX, sourceY, width, height));
+        return;
+    }
+    for (int y = 0; y < height; ++y)
+        std::memcpy(reinterpret_cast<QRgb*>(BackBuffer.scanLine(destY + y)) + destX,
+                    reinterpret_cast<const QRgb*>(picture.constScanLine(sourceY + y)) + sourceX, sizeof(QRgb) * width);
 }
 
-void drawVerticalBar(QPainter& p, int bar, int x, Shared<double>& value)
+// Bars drawn in this pass, joined into one mark.
+struct MarkedArea {
+    int left = SkinWidth, top = SkinHeight, right = 0, bottom = 0;
+    void add(int l, int t, int r, int b)
+    {
+        left = std::min(left, l);
+        top = std::min(top, t);
+        right = std::max(right, r);
+        bottom = std::max(bottom, b);
+    }
+    void mark() const { MarkForScreen(left, top, right, bottom); }
+};
+
+void drawVerticalBar(MarkedArea& marked, int bar, int x, Shared<double>& value)
 {
     const int h = int(std::lround(mapRange(0.0, 1.0, 0.0, 81.0, value)));
     if (drawnVertical[bar] == h)
         return;
     drawnVertical[bar] = h;
-    copyPicture(p, 1171, 0, 0, 7, 81, x, 225);
-    copyPicture(p, 1000, x, 225, 7, 81 - h, x, 225);
-    MarkForScreen(x, 225, x + 7, 225 + 81);
+    copyPicture(1171, 0, 0, 7, 81, x, 225);
+    copyPicture(1000, x, 225, 7, 81 - h, x, 225);
+    marked.add(x, 225, x + 7, 225 + 81);
 }
 
 int masterWidth(double value) { return int(std::lround(mapRange(0.0, 1.0, 0.0, 196.0, fadeCurve(value, 1, 2)))); }
@@ -171,6 +201,7 @@ void ForgetDrawnDisplays()
     drawnMaster[0] = drawnMaster[1] = -1;
     drawnReadout[0].clear();
     drawnReadout[1].clear();
+    platterDrawnAt[0] = platterDrawnAt[1] = 0;
 }
 
 void DrawMonitorLamps()
@@ -194,36 +225,39 @@ void DrawLevelMeters()
 {
     if (Settings.vuDisplayOff)
         return;
-    BlitPainter p;
-    p->setCompositionMode(QPainter::CompositionMode_Source);
+    std::lock_guard lock(BlitLock);
     StereoLevel* pairs[5] = {&displayPeaks.deckA, &displayPeaks.monitor, &displayPeaks.auxIn, &displayPeaks.masterBar,
                              &displayPeaks.deckB};
+    MarkedArea bars;
     for (int i = 0; i < 5; ++i) {
         const int x = 356 + 45 * i;
-        drawVerticalBar(*p, 2 * i, x, pairs[i]->left);
-        drawVerticalBar(*p, 2 * i + 1, x + 31, pairs[i]->right);
+        drawVerticalBar(bars, 2 * i, x, pairs[i]->left);
+        drawVerticalBar(bars, 2 * i + 1, x + 31, pairs[i]->right);
     }
+    bars.mark();
     for (StereoLevel* pair : pairs) {
         decay(pair->left);
         decay(pair->right);
     }
 
+    MarkedArea master;
     const int left = masterWidth(displayPeaks.master.left);
     if (drawnMaster[0] != left) {
         drawnMaster[0] = left;
-        copyPicture(*p, 1172, 0, 0, 196, 11, 271, 8);
-        copyPicture(*p, 1000, 271, 8, 196 - left, 11, 271, 8);
-        MarkForScreen(271, 8, 467, 19);
+        copyPicture(1172, 0, 0, 196, 11, 271, 8);
+        copyPicture(1000, 271, 8, 196 - left, 11, 271, 8);
+        master.add(271, 8, 467, 19);
     }
     decay(displayPeaks.master.left);
 
     const int right = masterWidth(displayPeaks.master.right);
     if (drawnMaster[1] != right) {
         drawnMaster[1] = right;
-        copyPicture(*p, 1173, 0, 0, 196, 11, 473, 8);
-        copyPicture(*p, 1000, 473 + right, 8, 196 - right, 11, 473 + right, 8);
-        MarkForScreen(473, 8, 669, 19);
+        copyPicture(1173, 0, 0, 196, 11, 473, 8);
+        copyPicture(1000, 473 + right, 8, 196 - right, 11, 473 + right, 8);
+        master.add(473, 8, 669, 19);
     }
+    master.mark();
     decay(displayPeaks.master.right);
 }
 
@@ -282,6 +316,12 @@ void AnimateTurntables()
         const int frame = int(std::lround(mapRange(0.0, 1.0, 0.0, 360.0, turn) / 5.0));
         if (frame == RefreshState.platterFrame[d])
             continue;
+        // The screen shows 30 frames a second: a platter picture that would be replaced
+        // before the next copy to the screen is not drawn (the next tick draws the newer one).
+        const uint32_t now = tick;
+        if (now - platterDrawnAt[d] < PlatterRedrawTicks && now >= platterDrawnAt[d])
+            continue;
+        platterDrawnAt[d] = now;
         RefreshState.platterFrame[d] = frame;
         SkinControls[62 + d].value = turn;
         RedrawControl(62 + d);

@@ -30,7 +30,8 @@ std::string TempoReadoutText(DeckId id);
 // While recording: the disk guard, the recording time and the blinking record lamp.
 void DrawRecordingIndicator();
 
-// The platters turn by their spin; a platter whose picture changes is redrawn.
+// The platters turn by their spin; a platter whose picture changes is redrawn, at most
+// once per 32 ticks (the screen's frame).
 void AnimateTurntables();
 
 // Window title, size and stacking order, queued to MainWindow.

@@ -153,12 +153,21 @@ TEST_F(RefreshTest, PlattersTurnAtNineTenthsOfARevolutionPerSecond)
 {
     decks[0].platterSpin = 45.0;   // speed 1.0
     decks[1].platterSpin = -45.0;  // backwards
-    for (int i = 0; i < 1000; ++i)
+    int redraws = 0;
+    for (int i = 1; i <= 1000; ++i) {
+        tick = uint32_t(i);
+        const int before = RefreshState.platterFrame[0];
         AnimateTurntables();
+        redraws += RefreshState.platterFrame[0] != before;
+    }
     EXPECT_NEAR(RefreshState.platterTurn[0], 0.9, 1e-9);
     EXPECT_NEAR(RefreshState.platterTurn[1], 0.1, 1e-6);
-    EXPECT_EQ(RefreshState.platterFrame[0], 65);  // round(0.9 x 360 / 5)
-    EXPECT_NEAR(SkinControls[62].value.load(), RefreshState.platterTurn[0], 5.0 / 360.0);
+    // The picture follows within one screen frame: round(0.9 x 360 / 5) = 65, and it was
+    // redrawn about 30 times a second, not at every change of frame.
+    EXPECT_NEAR(RefreshState.platterFrame[0], 65, 3);
+    EXPECT_NEAR(SkinControls[62].value.load(), RefreshState.platterTurn[0], 15.0 / 360.0);
+    EXPECT_GE(redraws, 25);
+    EXPECT_LE(redraws, 32);
 }
 
 TEST_F(RefreshTest, HeldScrollArrowStepsAtOnceThenRepeatsAndStopsAtTheEnd)
