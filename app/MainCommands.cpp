@@ -221,9 +221,10 @@ void showRecordingDisplay()
         MarkForScreen(13, 407, 207, 593);
     } else {
         DrawPicturePart(BackBuffer, 1000, 13, 563, 30, 43, 13, 563);
-        DrawPicturePart(BackBuffer, 1000, 13, 384, 212, 23, 13, 384);
+        // The header strip above the list is 212 wide and 23 high.
+        DrawPicturePart(BackBuffer, 1000, 13, 384, 23, 212, 13, 384);
         DrawPicturePart(BackBuffer, 1000, 13, 407, 156, 194, 13, 407);
-        MarkForScreen(13, 384, 207, 596);
+        MarkForScreen(13, 384, 225, 596);
         DrawRecordingsRows();
     }
 }
