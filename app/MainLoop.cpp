@@ -55,11 +55,29 @@ bool bothArmsAtRest()
 
 }  // namespace
 
-int PumpAndIdle()
+namespace {
+
+// Wakes a waiting pass within a millisecond while long jobs pump (they call PumpAndIdle
+// between chunks). The outermost loop stops it: there the fast timer bounds the wait.
+QTimer* wakeTimer = nullptr;
+
+int pumpPass(bool shortWait)
 {
+    if (shortWait) {
+        if (!wakeTimer) {
+            wakeTimer = new QTimer;
+            wakeTimer->setTimerType(Qt::PreciseTimer);
+            wakeTimer->setInterval(1);
+        }
+        if (!wakeTimer->isActive())
+            wakeTimer->start();
+    } else if (wakeTimer && wakeTimer->isActive()) {
+        wakeTimer->stop();
+    }
     QuitReceiver& quit = quitReceiver();
-    // Without the fast timer (early in start-up) nothing would end the wait.
-    QCoreApplication::processEvents(scanTimer ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
+    // Without a timer running (early in start-up) nothing would end the wait.
+    const bool canWait = shortWait || scanTimer;
+    QCoreApplication::processEvents(canWait ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
     // processEvents leaves deleteLater() to the event loop; our loop sends them.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (quit.arrived)
@@ -67,6 +85,12 @@ int PumpAndIdle()
     IdleWork();
     return 0;
 }
+
+}  // namespace
+
+int PumpAndIdle() { return pumpPass(true); }
+
+int MainLoopPass() { return pumpPass(false); }
 
 void IdleWork()
 {

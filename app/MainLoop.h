@@ -21,9 +21,13 @@ inline HandshakeState Handshake;
 // The master device while the audio is open (main thread).
 inline AudioOutput* AudioHandle = nullptr;
 
-// One pass: waits for events at most one fast-timer period, dispatches them with the deferred deletes, then
-// runs IdleWork. Returns 1 when the quit message arrived, else 0.
+// One pass: waits at most 1 ms for events, dispatches them with the deferred deletes, then
+// runs IdleWork. Returns 1 when the quit message arrived, else 0. Long jobs pump with it.
 int PumpAndIdle();
+
+// The same pass for the outermost loop of the program: there nothing waits on the pass
+// itself, so it waits up to the fast timer's period (10 ms) and costs far less.
+int MainLoopPass();
 
 // Deferred loads, Auto DJ, the automatic end of a recording.
 void IdleWork();

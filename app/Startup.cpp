@@ -378,7 +378,7 @@ void StartApplication()
 void RunApplication()
 {
     StartApplication();
-    while (!PumpAndIdle()) {
+    while (!MainLoopPass()) {
     }
     StopApplication();
 }

@@ -203,14 +203,14 @@ void BM_TwoDecksCpu(benchmark::State& state)
         QElapsedTimer wall;
         wall.start();
         while (wall.elapsed() < 20000)
-            PumpAndIdle();
+            MainLoopPass();
         const double share = (cpuSeconds() - cpuBefore) / (wall.elapsed() / 1000.0);
         state.SetIterationTime(wall.elapsed() / 1000.0);
         state.counters["cpu_percent_of_core"] = 100.0 * share;
         state.counters["decks_playing"] = double(decks[0].playing + decks[1].playing);
     }
     ExitRequested = 1;
-    while (!PumpAndIdle()) {
+    while (!MainLoopPass()) {
     }
     StopApplication();
     fs::remove_all(home);

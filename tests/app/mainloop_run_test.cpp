@@ -95,6 +95,8 @@ TEST_F(ShellRun, AutoDjLoadsTheNextEntryAtTheTwentySecondMarkAndCrossFades)
     // The first track is on Deck A and playing when Auto DJ is switched on.
     decks[0].fromPlaylist = 1;
     decks[0].playlistIndex = 0;
+    autoStartOnLoad = 0;  // Deck A starts when the test says so, however long the load takes
+    decks[0].autoStart = 0;
     loadOntoDeck(0, paths[0].c_str());
     ASSERT_TRUE(pumpUntil([] { return decks[0].loadComplete != 0; }, 5000));
     decks[0].playing = 1;
