@@ -9,6 +9,7 @@
 #include "engine/EngineFlags.h"
 #include "engine/MixerState.h"
 #include "engine/Recorder.h"
+#include "engine/Transport.h"
 #include "library/DeckLoading.h"
 #include "library/Playlist.h"
 
@@ -99,7 +100,8 @@ TEST_F(ShellRun, AutoDjLoadsTheNextEntryAtTheTwentySecondMarkAndCrossFades)
     decks[0].autoStart = 0;
     loadOntoDeck(0, paths[0].c_str());
     ASSERT_TRUE(pumpUntil([] { return decks[0].loadComplete != 0; }, 5000));
-    decks[0].playing = 1;
+    armToStart(DeckA);  // the arm onto the record, then start
+    toggleStartStop(DeckA);
     ClearAutoDjRun();
     ToggleAutoDj();
     ASSERT_EQ(AutoDjState.enabled.load(), 1u);
