@@ -14,10 +14,24 @@ constexpr int kHalf = kFftLength / 2;  // the real transform runs as one 512-poi
 typedef double Vec __attribute__((vector_size(32)));
 typedef long long VecIndex __attribute__((vector_size(32)));
 constexpr int kLanes = 4;
+// Eight doubles, for the later passes on processors with AVX-512.
+typedef double Vec8 __attribute__((vector_size(64)));
+typedef long long VecIndex8 __attribute__((vector_size(64)));
 
-#define TEMPO_LOAD(p) ({ Vec v_; std::memcpy(&v_, (p), sizeof v_); v_; })
-#define TEMPO_STORE(p, v) do { const Vec s_ = (v); std::memcpy((p), &s_, sizeof s_); } while (0)
+#define TEMPO_LOAD_AS(V, p) ({ V v_; std::memcpy(&v_, (p), sizeof v_); v_; })
+#define TEMPO_LOAD(p) TEMPO_LOAD_AS(Vec, p)
+#define TEMPO_STORE(p, v) do { const auto s_ = (v); std::memcpy((p), &s_, sizeof s_); } while (0)
 #define TEMPO_REVERSED(v) __builtin_shuffle((v), VecIndex{3, 2, 1, 0})
+
+// Reverses the lanes of v in place (by reference: no vector crosses a call by value).
+template <typename V>
+__attribute__((always_inline)) inline void reverseLanes(V& v)
+{
+    if constexpr (sizeof(V) == sizeof(Vec8))
+        v = __builtin_shuffle(v, VecIndex8{7, 6, 5, 4, 3, 2, 1, 0});
+    else
+        v = TEMPO_REVERSED(v);
+}
 // Lanes 0 and 2 of u, 0 and 2 of v as (u0, v0, u2, v2); the odd lanes likewise.
 #define TEMPO_EVEN(u, v) __builtin_shuffle((u), (v), VecIndex{0, 4, 2, 6})
 #define TEMPO_ODD(u, v) __builtin_shuffle((u), (v), VecIndex{1, 5, 3, 7})
@@ -36,6 +50,7 @@ struct Coefficients;
 void transformPlain(double* x, const Coefficients& c);
 #if defined(__x86_64__)
 void transformWide(double* x, const Coefficients& c);
+void transformWidest(double* x, const Coefficients& c);
 #endif
 
 // The coefficients are the same for every instance, so one table serves the process.
@@ -76,6 +91,9 @@ struct Coefficients {
 #if defined(__x86_64__)
         if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
             transform = transformWide;
+        if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl")
+            && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512bw"))
+            transform = transformWidest;
 #endif
     }
 };
@@ -87,31 +105,33 @@ const Coefficients& coefficients()
 }
 
 // Two passes at a time (blocks of h joined into 2h, then into 4h), which halves the loads
-// and stores. The block size is a constant of each build, so the loops unroll.
-template <int h>
+// and stores. The block size is a constant of each build, so the loops unroll; V holds
+// the lanes of one step.
+template <typename V, int h>
 __attribute__((always_inline)) inline void twoPasses(double* re, double* im, const Coefficients& c)
 {
+    constexpr int lanes = sizeof(V) / sizeof(double);
     for (int start = 0; start < kHalf; start += 4 * h) {
-        for (int k = 0; k < h; k += kLanes) {
+        for (int k = 0; k < h; k += lanes) {
             double* p0r = re + start + k;
             double* p0i = im + start + k;
-            const Vec w1r = TEMPO_LOAD(c.passRe + h + k), w1i = TEMPO_LOAD(c.passIm + h + k);
-            const Vec w2r = TEMPO_LOAD(c.passRe + 2 * h + k), w2i = TEMPO_LOAD(c.passIm + 2 * h + k);
-            const Vec w3r = TEMPO_LOAD(c.passRe + 3 * h + k), w3i = TEMPO_LOAD(c.passIm + 3 * h + k);
-            const Vec x0r = TEMPO_LOAD(p0r), x0i = TEMPO_LOAD(p0i);
-            const Vec x1r = TEMPO_LOAD(p0r + h), x1i = TEMPO_LOAD(p0i + h);
-            const Vec x2r = TEMPO_LOAD(p0r + 2 * h), x2i = TEMPO_LOAD(p0i + 2 * h);
-            const Vec x3r = TEMPO_LOAD(p0r + 3 * h), x3i = TEMPO_LOAD(p0i + 3 * h);
+            const V w1r = TEMPO_LOAD_AS(V, c.passRe + h + k), w1i = TEMPO_LOAD_AS(V, c.passIm + h + k);
+            const V w2r = TEMPO_LOAD_AS(V, c.passRe + 2 * h + k), w2i = TEMPO_LOAD_AS(V, c.passIm + 2 * h + k);
+            const V w3r = TEMPO_LOAD_AS(V, c.passRe + 3 * h + k), w3i = TEMPO_LOAD_AS(V, c.passIm + 3 * h + k);
+            const V x0r = TEMPO_LOAD_AS(V, p0r), x0i = TEMPO_LOAD_AS(V, p0i);
+            const V x1r = TEMPO_LOAD_AS(V, p0r + h), x1i = TEMPO_LOAD_AS(V, p0i + h);
+            const V x2r = TEMPO_LOAD_AS(V, p0r + 2 * h), x2i = TEMPO_LOAD_AS(V, p0i + 2 * h);
+            const V x3r = TEMPO_LOAD_AS(V, p0r + 3 * h), x3i = TEMPO_LOAD_AS(V, p0i + 3 * h);
             // pass h: (0, 1) and (2, 3) with the same twiddle
-            const Vec t1r = x1r * w1r - x1i * w1i, t1i = x1r * w1i + x1i * w1r;
-            const Vec t3r = x3r * w1r - x3i * w1i, t3i = x3r * w1i + x3i * w1r;
-            const Vec ar = x0r + t1r, ai = x0i + t1i;
-            const Vec br = x0r - t1r, bi = x0i - t1i;
-            const Vec cr = x2r + t3r, ci = x2i + t3i;
-            const Vec dr = x2r - t3r, di = x2i - t3i;
+            const V t1r = x1r * w1r - x1i * w1i, t1i = x1r * w1i + x1i * w1r;
+            const V t3r = x3r * w1r - x3i * w1i, t3i = x3r * w1i + x3i * w1r;
+            const V ar = x0r + t1r, ai = x0i + t1i;
+            const V br = x0r - t1r, bi = x0i - t1i;
+            const V cr = x2r + t3r, ci = x2i + t3i;
+            const V dr = x2r - t3r, di = x2i - t3i;
             // pass 2h: (0, 2) with twiddle k, (1, 3) with twiddle k + h
-            const Vec ur = cr * w2r - ci * w2i, ui = cr * w2i + ci * w2r;
-            const Vec vr = dr * w3r - di * w3i, vi = dr * w3i + di * w3r;
+            const V ur = cr * w2r - ci * w2i, ui = cr * w2i + ci * w2r;
+            const V vr = dr * w3r - di * w3i, vi = dr * w3i + di * w3r;
             TEMPO_STORE(p0r, ar + ur);
             TEMPO_STORE(p0i, ai + ui);
             TEMPO_STORE(p0r + 2 * h, ar - ur);
@@ -125,17 +145,18 @@ __attribute__((always_inline)) inline void twoPasses(double* re, double* im, con
 }
 
 // One pass, joining blocks of h into 2h.
-template <int h>
+template <typename V, int h>
 __attribute__((always_inline)) inline void onePass(double* re, double* im, const Coefficients& c)
 {
+    constexpr int lanes = sizeof(V) / sizeof(double);
     for (int start = 0; start < kHalf; start += 2 * h) {
-        for (int k = 0; k < h; k += kLanes) {
+        for (int k = 0; k < h; k += lanes) {
             double* ar = re + start + k;
             double* ai = im + start + k;
-            const Vec wr = TEMPO_LOAD(c.passRe + h + k), wi = TEMPO_LOAD(c.passIm + h + k);
-            const Vec xr = TEMPO_LOAD(ar), xi = TEMPO_LOAD(ai);
-            const Vec yr = TEMPO_LOAD(ar + h), yi = TEMPO_LOAD(ai + h);
-            const Vec tr = yr * wr - yi * wi, ti = yr * wi + yi * wr;
+            const V wr = TEMPO_LOAD_AS(V, c.passRe + h + k), wi = TEMPO_LOAD_AS(V, c.passIm + h + k);
+            const V xr = TEMPO_LOAD_AS(V, ar), xi = TEMPO_LOAD_AS(V, ai);
+            const V yr = TEMPO_LOAD_AS(V, ar + h), yi = TEMPO_LOAD_AS(V, ai + h);
+            const V tr = yr * wr - yi * wi, ti = yr * wi + yi * wr;
             TEMPO_STORE(ar, xr + tr);
             TEMPO_STORE(ai, xi + ti);
             TEMPO_STORE(ar + h, xr - tr);
@@ -144,10 +165,8 @@ __attribute__((always_inline)) inline void onePass(double* re, double* im, const
     }
 }
 
-// The radix-2 passes over the 512 complex values z_n = x_2n + i*x_2n+1, held as separate
-// real and imaginary arrays so that every pass after the first two runs on whole vectors.
-__attribute__((always_inline)) inline void complexPasses(const double* x, double* re, double* im,
-                                                         const Coefficients& c)
+// The first two passes, from the frame x into the separate real and imaginary arrays.
+__attribute__((always_inline)) inline void firstPasses(const double* x, double* re, double* im, const Coefficients& c)
 {
     // The first two passes need no multiplications (twiddles 1 and -i); they read their
     // four inputs straight from the bit-reversed places, so no separate reordering pass.
@@ -174,20 +193,31 @@ __attribute__((always_inline)) inline void complexPasses(const double* x, double
         TEMPO_STORE_GROUPS(re + n, r0 + r2, r1 + i3, r0 - r2, r1 - i3);
         TEMPO_STORE_GROUPS(im + n, i0 + i2, i1 - r3, i0 - i2, i1 + r3);
     }
-    // Then two passes at a time; the last pass (h = 256) runs alone.
-    twoPasses<4>(re, im, c);
-    twoPasses<16>(re, im, c);
-    twoPasses<64>(re, im, c);
-    onePass<256>(re, im, c);
 }
 
+// The radix-2 passes over the 512 complex values z_n = x_2n + i*x_2n+1, held as separate
+// real and imaginary arrays so that every pass after the first two runs on whole vectors;
+// the passes on blocks of 16 and more take Wide vectors.
+template <typename Wide>
+__attribute__((always_inline)) inline void complexPasses(const double* x, double* re, double* im,
+                                                         const Coefficients& c)
+{
+    firstPasses(x, re, im, c);
+    // Then two passes at a time; the last pass (h = 256) runs alone.
+    twoPasses<Vec, 4>(re, im, c);
+    twoPasses<Wide, 16>(re, im, c);
+    twoPasses<Wide, 64>(re, im, c);
+    onePass<Wide, 256>(re, im, c);
+}
+
+template <typename Wide>
 __attribute__((always_inline)) inline void transform(double* x, const Coefficients& c)
 {
     // Even samples as real parts, odd samples as imaginary parts. The extra lanes let the
     // split below read a whole vector at index 512.
     double re[kHalf + kLanes];
     double im[kHalf + kLanes];
-    complexPasses(x, re, im, c);
+    complexPasses<Wide>(x, re, im, c);
 
     const double z0r = re[0], z0i = im[0];
 
@@ -197,19 +227,22 @@ __attribute__((always_inline)) inline void transform(double* x, const Coefficien
     // At k = 256 both formulas give the same bin, so the last group may write it twice.
     double* outRe = x;
     double* outIm = x + kHalf;
-    for (int k = 1; k <= kHalf / 2; k += kLanes) {
-        const int m = kHalf - k - (kLanes - 1);  // lanes m..m+3 pair with k+3..k
-        const Vec ar = TEMPO_LOAD(re + k), ai = TEMPO_LOAD(im + k);
-        const Vec br = TEMPO_REVERSED(TEMPO_LOAD(re + m)), bi = -TEMPO_REVERSED(TEMPO_LOAD(im + m));
-        const Vec er = 0.5 * (ar + br), ei = 0.5 * (ai + bi);
-        const Vec odr = 0.5 * (ai - bi), odi = -0.5 * (ar - br);
-        const Vec wr = TEMPO_LOAD(c.splitRe + k), wi = TEMPO_LOAD(c.splitIm + k);
-        const Vec pr = wr * odr - wi * odi;
-        const Vec pi = wr * odi + wi * odr;
-        TEMPO_STORE(outRe + m, TEMPO_REVERSED(er - pr));
-        TEMPO_STORE(outIm + m, TEMPO_REVERSED(pi - ei));
+    constexpr int lanes = sizeof(Wide) / sizeof(double);
+    for (int k = 1; k <= kHalf / 2; k += lanes) {
+        const int m = kHalf - k - (lanes - 1);  // lanes m.. pair with ..k, in reverse
+#define TEMPO_BACKWARD(v) ({ Wide r_ = (v); reverseLanes(r_); r_; })
+        const Wide ar = TEMPO_LOAD_AS(Wide, re + k), ai = TEMPO_LOAD_AS(Wide, im + k);
+        const Wide br = TEMPO_BACKWARD(TEMPO_LOAD_AS(Wide, re + m)), bi = -TEMPO_BACKWARD(TEMPO_LOAD_AS(Wide, im + m));
+        const Wide er = 0.5 * (ar + br), ei = 0.5 * (ai + bi);
+        const Wide odr = 0.5 * (ai - bi), odi = -0.5 * (ar - br);
+        const Wide wr = TEMPO_LOAD_AS(Wide, c.splitRe + k), wi = TEMPO_LOAD_AS(Wide, c.splitIm + k);
+        const Wide pr = wr * odr - wi * odi;
+        const Wide pi = wr * odi + wi * odr;
+        TEMPO_STORE(outRe + m, TEMPO_BACKWARD(er - pr));
+        TEMPO_STORE(outIm + m, TEMPO_BACKWARD(pi - ei));
         TEMPO_STORE(outRe + k, er + pr);
         TEMPO_STORE(outIm + k, ei + pi);
+#undef TEMPO_BACKWARD
     }
     outRe[0] = z0r + z0i;  // X_0
     outIm[0] = z0r - z0i;  // X_512, in the slot of Im X_0
@@ -217,14 +250,20 @@ __attribute__((always_inline)) inline void transform(double* x, const Coefficien
 
 void transformPlain(double* x, const Coefficients& c)
 {
-    transform(x, c);
+    transform<Vec>(x, c);
 }
 
 #if defined(__x86_64__)
-// The same transform compiled for processors with AVX2 and FMA (about twice as fast).
+// The same transform compiled for processors with AVX2 and FMA (about twice as fast), and
+// for processors with AVX-512, whose later passes take eight lanes at a time.
 __attribute__((target("arch=x86-64-v3"))) void transformWide(double* x, const Coefficients& c)
 {
-    transform(x, c);
+    transform<Vec>(x, c);
+}
+
+__attribute__((target("arch=x86-64-v4"))) void transformWidest(double* x, const Coefficients& c)
+{
+    transform<Vec8>(x, c);
 }
 #endif
 
