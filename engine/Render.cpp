@@ -305,8 +305,12 @@ struct Crossing {
     MarkerEntry* markers = deck.markers.load();
     const uint32_t count = deck.markerCount;
     const uint32_t offset = static_cast<uint32_t>(static_cast<int64_t>(pos - span.startPos));
-    if (offset < markerAt(markers, count, w.markerIndex) ||
-        offset > markerAt(markers, count, w.markerIndex + 1)) [[unlikely]] {
+    // The segment's two markers, with one bounds check while both are inside the table.
+    const uint32_t j = w.markerIndex;
+    const bool inside = markers && j + 1 < count && j + 1 != 0;
+    const uint32_t segmentStart = inside ? markers[j].load() : markerAt(markers, count, j);
+    const uint32_t segmentEnd = inside ? markers[j + 1].load() : markerAt(markers, count, j + 1);
+    if (offset < segmentStart || offset > segmentEnd) [[unlikely]] {
         const Crossing c = crossMarker(id, deck, markers, count, offset);
         w.markerIndex = c.markerIndex;
         if (c.otherFollows)
