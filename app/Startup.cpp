@@ -27,6 +27,7 @@
 #include "app/core/UserDialogs.h"
 #include "cd/CdHostHooks.h"
 #include "engine/AudioDevices.h"
+#include "export/HeadsetSync.h"
 #include "engine/Deck.h"
 #include "engine/DeckEffects.h"
 #include "engine/DeckLoader.h"
@@ -207,6 +208,10 @@ void installShellHooks()
     CdIdleWork = &IdleWork;
     CdBlitLock = &BlitLock;
     BindDeckDisplay();
+    HeadsetStatusHook = [](const char* text) {
+        if (TheMainWindow)
+            TheMainWindow->setStatusText(3, QString::fromUtf8(text));
+    };
 }
 
 }  // namespace
@@ -365,8 +370,9 @@ void StartApplication()
     if (OutputDeviceCount > 0)
         OpenAudioFromSettings();
 
-    // 39. The headset-sync dialog at start belongs to the headset sync; it runs here once
-    // that dialog exists (only when autoCrossOnLoad is off).
+    // 39. The headset-sync dialog, when it is to show at start.
+    if (Settings.headsetSyncAtStart && !Settings.autoCrossOnLoad)
+        openHeadsetSync(window);
 
     // 40. The headset delay in field 3.
     window->setStatusText(3, QString("Headset Sync:  ") + FixedToText(Settings.headsetSyncMs, 0) + " ms");

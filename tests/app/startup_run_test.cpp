@@ -14,6 +14,10 @@
 #include "library/PlaylistFile.h"
 #include "sampler/SampleBank.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -202,6 +206,38 @@ TEST_F(ShellRun, NoSoundDeviceGivesTheWarningOnceAndTheProgramRunsSilent)
     // The exit needs no device to answer.
     ASSERT_TRUE(exitRun());
     EXPECT_EQ(messagesTitled(" WARNING - NO SOUND DEVICES DETECTED"), 1);
+}
+
+TEST_F(ShellRun, HeadsetSyncDialogShowsAtStartOnlyWhenAskedFor)
+{
+    struct Case {
+        uint32_t atStart, autoCrossOnLoad;
+        bool shows;
+    };
+    for (const Case c : {Case{1, 0, true}, Case{1, 1, false}, Case{0, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << c.atStart << c.autoCrossOnLoad);
+        shelltest::writeSettingsFile([&](SettingsRecord& s) {
+            s.showLogoAtStart = 0;
+            s.headsetSyncAtStart = c.atStart;
+            s.autoCrossOnLoad = c.autoCrossOnLoad;
+            s.headsetSyncMs = 30.0;
+        });
+        QString shown;
+        QTimer closer;
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                shown = dialog->windowTitle();
+                dialog->reject();
+            }
+        });
+        closer.start();
+        startRun();
+        closer.stop();
+        EXPECT_EQ(!shown.isEmpty(), c.shows) << shown.toStdString();
+        EXPECT_EQ(TheMainWindow->statusText(3).toStdString(), "Headset Sync:  30 ms");
+        ASSERT_TRUE(exitRun());
+    }
 }
 
 TEST_F(ShellRun, WindowStatusAndSkinAfterStart)
