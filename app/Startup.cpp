@@ -47,7 +47,9 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 #include <QTimer>
 
 #include <cmath>
@@ -334,6 +336,10 @@ void StartApplication()
     // 26. Its fast timer: BPM AutoScan.
     StartScanTimer(window);
     window->setCursor(ArrowCursor());
+
+    // 27. The program icon: the platter with its label, as the turntables show it.
+    if (const QImage& platter = SkinPicture(1085); !platter.isNull())
+        window->setWindowIcon(QIcon(QPixmap::fromImage(platter)));
 
     // 31. The stored control values; the engine follows them.
     restoreControls();
