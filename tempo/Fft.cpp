@@ -182,8 +182,7 @@ void fft::copyWindowed(int to, int64_t from, int count)
 
 void fft::analyseFrame()
 {
-    realFft1024(frame_);
-    powerRow(frame_, power_);
+    realFft1024WithPower(frame_, power_);
 
     double sums[kBands];
     bandSums(power_, sums);

@@ -11,7 +11,6 @@ constexpr int kBandWidths[kBandCount] = {2, 2, 3, 4, 5, 7, 9, 11, 14, 17, 21, 30
 // Each loop is built twice: for any x86-64 processor and for processors with AVX2. Neither
 // build is allowed FMA, so no multiply is fused into an add and both give the same bits.
 typedef double Vec __attribute__((vector_size(32)));
-typedef float Floats __attribute__((vector_size(16)));
 constexpr int kLanes = 4;
 
 // Vectors never cross a function boundary (the helpers are macros), so no vector calling
@@ -20,8 +19,6 @@ constexpr int kLanes = 4;
 // Spelled lane by lane, this widening becomes one conversion from memory.
 #define TEMPO_LOAD_WIDENED(p) ({ const float* f_ = (p); Vec{f_[0], f_[1], f_[2], f_[3]}; })
 #define TEMPO_STORE(p, v) do { const Vec s_ = (v); std::memcpy((p), &s_, sizeof s_); } while (0)
-#define TEMPO_STORE_NARROWED(p, v) \
-    do { const Floats s_ = __builtin_convertvector((v), Floats); std::memcpy((p), &s_, sizeof s_); } while (0)
 
 __attribute__((always_inline)) inline void windowRunBody(double* to, const float* samples, const double* window,
                                                          int count)
@@ -31,16 +28,6 @@ __attribute__((always_inline)) inline void windowRunBody(double* to, const float
         TEMPO_STORE(to + i, TEMPO_LOAD_WIDENED(samples + i) * TEMPO_LOAD(window + i));
     for (; i < count; ++i)
         to[i] = static_cast<double>(samples[i]) * window[i];
-}
-
-__attribute__((always_inline)) inline void powerRowBody(const double* spectrum, float* power)
-{
-    const double* re = spectrum;
-    const double* im = spectrum + kPowerBins;
-    for (int k = 0; k < kPowerBins; k += kLanes) {
-        const Vec r = TEMPO_LOAD(re + k), i = TEMPO_LOAD(im + k);
-        TEMPO_STORE_NARROWED(power + k, r * r + i * i);
-    }
 }
 
 // One band, with its place and width known to the compiler so that every loop unrolls.
@@ -77,11 +64,6 @@ void windowRunPlain(double* to, const float* samples, const double* window, int 
     windowRunBody(to, samples, window, count);
 }
 
-void powerRowPlain(const double* spectrum, float* power)
-{
-    powerRowBody(spectrum, power);
-}
-
 void bandSumsPlain(const float* power, double* sums)
 {
     bandSumsBody(power, sums);
@@ -93,11 +75,6 @@ __attribute__((target("avx2"))) void windowRunWide(double* to, const float* samp
     windowRunBody(to, samples, window, count);
 }
 
-__attribute__((target("avx2"))) void powerRowWide(const double* spectrum, float* power)
-{
-    powerRowBody(spectrum, power);
-}
-
 __attribute__((target("avx2"))) void bandSumsWide(const float* power, double* sums)
 {
     bandSumsBody(power, sums);
@@ -107,7 +84,6 @@ __attribute__((target("avx2"))) void bandSumsWide(const float* power, double* su
 // The builds for this processor, chosen once.
 struct Rows {
     void (*windowRun)(double*, const float*, const double*, int) = windowRunPlain;
-    void (*powerRow)(const double*, float*) = powerRowPlain;
     void (*bandSums)(const float*, double*) = bandSumsPlain;
 
     Rows()
@@ -116,7 +92,6 @@ struct Rows {
         __builtin_cpu_init();  // this runs among the constructors, maybe before libgcc's own
         if (__builtin_cpu_supports("avx2")) {
             windowRun = windowRunWide;
-            powerRow = powerRowWide;
             bandSums = bandSumsWide;
         }
 #endif
@@ -130,11 +105,6 @@ const Rows rows;
 void windowRun(double* to, const float* samples, const double* window, int count)
 {
     rows.windowRun(to, samples, window, count);
-}
-
-void powerRow(const double* spectrum, float* power)
-{
-    rows.powerRow(spectrum, power);
 }
 
 void bandSums(const float* power, double* sums)

@@ -1,5 +1,5 @@
-// The loops that run over a whole frame: windowing the samples into it, the power row of
-// its transform and the sums of the sixteen bands.
+// The loops that run over a whole frame: windowing the samples into it and the sums of the
+// sixteen bands of its power row.
 #pragma once
 
 namespace tempoprobe {
@@ -9,10 +9,6 @@ constexpr int kBandCount = 16;
 
 // to[i] = samples[i] * window[i] for i < count.
 void windowRun(double* to, const float* samples, const double* window, int count);
-
-// The power of each bin from the packed output of realFft1024: Re^2 + Im^2, and for bin 0
-// the two real terms X_0^2 + X_512^2.
-void powerRow(const double* spectrum, float* power);
 
 // The energy of each of the sixteen bands (2, 2, 3, 4, 5, 7, 9, 11, 14, 17, 21, 30, 35, 40,
 // 50 and 60 power bins from bin 0 up), always summed in the same order.

@@ -22,6 +22,16 @@ typedef long long VecIndex8 __attribute__((vector_size(64)));
 #define TEMPO_LOAD(p) TEMPO_LOAD_AS(Vec, p)
 #define TEMPO_STORE(p, v) do { const auto s_ = (v); std::memcpy((p), &s_, sizeof s_); } while (0)
 #define TEMPO_REVERSED(v) __builtin_shuffle((v), VecIndex{3, 2, 1, 0})
+// A square that is never fused into the sum it feeds.
+#define TEMPO_SQUARE(v) ({ const auto q_ = (v); __builtin_assoc_barrier(q_ * q_); })
+// Stores the lanes of v as floats.
+#define TEMPO_STORE_NARROWED(p, v) do { \
+        const auto n_ = (v); \
+        float f_[sizeof n_ / sizeof(double)]; \
+        for (unsigned l_ = 0; l_ < sizeof n_ / sizeof(double); ++l_) \
+            f_[l_] = static_cast<float>(n_[l_]); \
+        std::memcpy((p), f_, sizeof f_); \
+    } while (0)
 
 // Reverses the lanes of v in place (by reference: no vector crosses a call by value).
 template <typename V>
@@ -47,10 +57,10 @@ __attribute__((always_inline)) inline void reverseLanes(V& v)
     } while (0)
 
 struct Coefficients;
-void transformPlain(double* x, const Coefficients& c);
+void transformPlain(double* x, float* power, const Coefficients& c);
 #if defined(__x86_64__)
-void transformWide(double* x, const Coefficients& c);
-void transformWidest(double* x, const Coefficients& c);
+void transformWide(double* x, float* power, const Coefficients& c);
+void transformWidest(double* x, float* power, const Coefficients& c);
 #endif
 
 // The coefficients are the same for every instance, so one table serves the process.
@@ -63,7 +73,7 @@ struct Coefficients {
     double splitRe[kHalf / 2 + kLanes];
     double splitIm[kHalf / 2 + kLanes];
     short bitReverse[kHalf];
-    void (*transform)(double* x, const Coefficients& c);  // the build for this processor
+    void (*transform)(double* x, float* power, const Coefficients& c);  // the build for this processor
 
     Coefficients()
     {
@@ -210,8 +220,9 @@ __attribute__((always_inline)) inline void complexPasses(const double* x, double
     onePass<Wide, 256>(re, im, c);
 }
 
+// With power, also writes the power row of the result (see realFft1024WithPower).
 template <typename Wide>
-__attribute__((always_inline)) inline void transform(double* x, const Coefficients& c)
+__attribute__((always_inline)) inline void transform(double* x, float* power, const Coefficients& c)
 {
     // Even samples as real parts, odd samples as imaginary parts. The extra lanes let the
     // split below read a whole vector at index 512.
@@ -238,32 +249,41 @@ __attribute__((always_inline)) inline void transform(double* x, const Coefficien
         const Wide wr = TEMPO_LOAD_AS(Wide, c.splitRe + k), wi = TEMPO_LOAD_AS(Wide, c.splitIm + k);
         const Wide pr = wr * odr - wi * odi;
         const Wide pi = wr * odi + wi * odr;
-        TEMPO_STORE(outRe + m, TEMPO_BACKWARD(er - pr));
-        TEMPO_STORE(outIm + m, TEMPO_BACKWARD(pi - ei));
-        TEMPO_STORE(outRe + k, er + pr);
-        TEMPO_STORE(outIm + k, ei + pi);
+        const Wide backRe = er - pr, backIm = pi - ei;
+        const Wide re = er + pr, im = ei + pi;
+        TEMPO_STORE(outRe + m, TEMPO_BACKWARD(backRe));
+        TEMPO_STORE(outIm + m, TEMPO_BACKWARD(backIm));
+        TEMPO_STORE(outRe + k, re);
+        TEMPO_STORE(outIm + k, im);
+        if (power) {
+            // The squares are rounded before they are added, as the power row is defined.
+            TEMPO_STORE_NARROWED(power + m, TEMPO_BACKWARD(TEMPO_SQUARE(backRe) + TEMPO_SQUARE(backIm)));
+            TEMPO_STORE_NARROWED(power + k, TEMPO_SQUARE(re) + TEMPO_SQUARE(im));
+        }
 #undef TEMPO_BACKWARD
     }
     outRe[0] = z0r + z0i;  // X_0
     outIm[0] = z0r - z0i;  // X_512, in the slot of Im X_0
+    if (power)
+        power[0] = static_cast<float>(TEMPO_SQUARE(outRe[0]) + TEMPO_SQUARE(outIm[0]));
 }
 
-void transformPlain(double* x, const Coefficients& c)
+void transformPlain(double* x, float* power, const Coefficients& c)
 {
-    transform<Vec>(x, c);
+    transform<Vec>(x, power, c);
 }
 
 #if defined(__x86_64__)
 // The same transform compiled for processors with AVX2 and FMA (about twice as fast), and
 // for processors with AVX-512, whose later passes take eight lanes at a time.
-__attribute__((target("arch=x86-64-v3"))) void transformWide(double* x, const Coefficients& c)
+__attribute__((target("arch=x86-64-v3"))) void transformWide(double* x, float* power, const Coefficients& c)
 {
-    transform<Vec>(x, c);
+    transform<Vec>(x, power, c);
 }
 
-__attribute__((target("arch=x86-64-v4"))) void transformWidest(double* x, const Coefficients& c)
+__attribute__((target("arch=x86-64-v4"))) void transformWidest(double* x, float* power, const Coefficients& c)
 {
-    transform<Vec8>(x, c);
+    transform<Vec8>(x, power, c);
 }
 #endif
 
@@ -277,12 +297,18 @@ void prepareRealFft()
 void realFft1024(double* x)
 {
     const Coefficients& c = coefficients();
-    c.transform(x, c);
+    c.transform(x, nullptr, c);
+}
+
+void realFft1024WithPower(double* x, float* power)
+{
+    const Coefficients& c = coefficients();
+    c.transform(x, power, c);
 }
 
 void realFft1024Portable(double* x)
 {
-    transformPlain(x, coefficients());
+    transformPlain(x, nullptr, coefficients());
 }
 
 } // namespace tempoprobe

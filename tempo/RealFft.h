@@ -10,6 +10,11 @@ constexpr int kFftLength = 1024;
 // the slot of the always-zero Im X_0), and x[512 + k] = Im X_k for k = 1..511.
 void realFft1024(double* x);
 
+// The same transform, also writing power[k] = Re(X_k)^2 + Im(X_k)^2 for k = 1..511 and
+// power[0] = X_0^2 + X_512^2, each square rounded to a double before the sum is rounded to
+// a float.
+void realFft1024WithPower(double* x, float* power);
+
 // The same transform, always the build for processors without AVX2 (realFft1024 picks the
 // faster build where the processor allows); the tests check both.
 void realFft1024Portable(double* x);
