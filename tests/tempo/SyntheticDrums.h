@@ -99,23 +99,23 @@ inline void addPad(std::vector<double>& out, double from, double to)
 } // namespace detail
 
 // Renders a mono 16-bit track at 44100 Hz, peak-normalised to about -2 dBFS.
-inline std::vector<int16_t> makeTrack(const TrackSpec& spec)
+inline std::vector<int16_t> makeTrack(const TrackSpec& track)
 {
-    std::mt19937 rng(spec.seed);
-    std::vector<double> mix(static_cast<size_t>(spec.seconds * kRate), 0.0);
-    const double beat = 60.0 / spec.bpm;
+    std::mt19937 rng(track.seed);
+    std::vector<double> mix(static_cast<size_t>(track.seconds * kRate), 0.0);
+    const double beat = 60.0 / track.bpm;
     const double sixteenth = beat / 4.0;
-    const double introEnd = spec.style == Style::BeatlessIntro ? 8.0 : 0.0;
+    const double introEnd = track.style == Style::BeatlessIntro ? 8.0 : 0.0;
     if (introEnd > 0.0)
-        detail::addPad(mix, 0.0, spec.seconds);
+        detail::addPad(mix, 0.0, track.seconds);
 
     for (int step = 0;; ++step) {
         const double at = introEnd + step * sixteenth;
-        if (at >= spec.seconds)
+        if (at >= track.seconds)
             break;
         const int s = step % 16;  // position in the bar of four beats
-        const double swingAt = (spec.style == Style::Swing && s % 4 == 2) ? at + sixteenth / 3.0 : at;
-        switch (spec.style) {
+        const double swingAt = (track.style == Style::Swing && s % 4 == 2) ? at + sixteenth / 3.0 : at;
+        switch (track.style) {
         case Style::FourOnTheFloor:
         case Style::BeatlessIntro:
             if (s % 4 == 0)
