@@ -3,57 +3,24 @@
 #include "app/FileListCommands.h"
 #include "app/core/UserDialogs.h"
 #include "library/FileLists.h"
+#include "tests/support/ScriptedUser.h"
 #include "tests/support/TestHome.h"
+#include "tests/support/WavHeader.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 namespace {
 
-struct ScriptedUser {
-    std::deque<UserDialogReply> replies;
-    std::vector<UserDialogRequest> asked;
-    ScopedUserDialogResponder seam{[this](const UserDialogRequest& r) {
-        asked.push_back(r);
-        if (replies.empty()) {
-            ADD_FAILURE() << "unexpected dialog: " << r.title << ": " << r.text;
-            return UserDialogReply{};
-        }
-        UserDialogReply reply = replies.front();
-        replies.pop_front();
-        return reply;
-    }};
-    void answer(int a) { replies.push_back({a, {}}); }
-    void type(const char* text) { replies.push_back({0, std::string(text)}); }
-};
+using testsupport::ScriptedUser;
 
 // A 16-bit stereo 44100 Hz WAV holding `frames` frames.
 void makeRecording(const std::string& name, uint32_t frames)
 {
-    const uint32_t data = frames * 4;
-    uint8_t h[44] = {};
-    auto put32 = [&](int at, uint32_t v) { std::memcpy(h + at, &v, 4); };
-    auto put16 = [&](int at, uint16_t v) { std::memcpy(h + at, &v, 2); };
-    std::memcpy(h, "RIFF", 4);
-    put32(4, 36 + data);
-    std::memcpy(h + 8, "WAVEfmt ", 8);
-    put32(16, 16);
-    put16(20, 1);
-    put16(22, 2);
-    put32(24, 44100);
-    put32(28, 176400);
-    put16(32, 4);
-    put16(34, 16);
-    std::memcpy(h + 36, "data", 4);
-    put32(40, data);
-    std::ofstream out(testsupport::homePath("RECORDINGS/" + name), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(h), 44);
-    out.write(std::vector<char>(data).data(), data);
+    wavfixture::writeSilence(testsupport::homePath("RECORDINGS/" + name).string(), frames * 4);
 }
 
 std::vector<std::string> recordingNames()
