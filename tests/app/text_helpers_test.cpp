@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 
@@ -15,6 +16,9 @@ struct TextCase {
     std::function<const char*()> call;
     const char* expected;
 };
+
+// Test listings show a case by its name, not as raw bytes.
+void PrintTo(const TextCase& c, std::ostream* out) { *out << c.name; }
 
 class TextHelperTable : public ::testing::TestWithParam<TextCase> {};
 
