@@ -194,6 +194,9 @@ int audioDeviceCount(AudioDeviceKind kind) { return int(audioBackend().deviceNam
 
 void waitForRenderedBlock()
 {
+    // The caller's withdrawal of a buffer must not move after the look at the event; the
+    // render fences between clearing the event and reading (onMasterBufferDone).
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     if (masterOut && !masterOut->queue.closing.closing.load())
         blockRenderedEvent.wait(1000);
     if (monitorOut && !monitorOut->queue.closing.closing.load())

@@ -53,35 +53,37 @@ struct StereoFrame {
     return Stereo{l0, r0} + Stereo{l1 - l0, r1 - r0} * frac;
 }
 
-// The positions below which both frames of a read lie inside a buffer of pcmBytes bytes:
-// for 0 <= p < innerEnd, k + 8 <= pcmBytes.
-inline double innerEndOf(uint32_t pcmBytes)
-{
-    return static_cast<double>(int64_t(pcmBytes & ~3u) - 4);
-}
+// The bound on k below which both frames of a read lie inside a buffer of pcmBytes bytes
+// (k + 8 <= pcmBytes, as an unsigned k < bound).
+inline uint64_t readBoundOf(uint32_t pcmBytes) { return pcmBytes >= 8 ? pcmBytes - 7u : 0u; }
 
-// readStereo with innerEnd = innerEndOf(pcmBytes) already known: the usual case (both
-// frames inside the buffer) tested with two comparisons.
+// readStereo with the usual case (both frames inside the buffer) tested on k itself: a
+// NaN, negative or huge position truncates to a k that the unsigned comparison refuses,
+// except -1 < p < 0, where k is 0 and the two paths give the same frame.
 [[gnu::always_inline]] inline Stereo readStereo(const int16_t* pcm, uint32_t pcmBytes,
-                                                double innerEnd, double p)
+                                                uint64_t readBound, double p)
 {
-    if (pcm && p >= 0.0 && p < innerEnd) [[likely]] {
-        const int64_t k = static_cast<int64_t>(p) & ~int64_t(3);
+#if defined(__SSE2__)
+    // The processor's truncation gives INT64_MIN for a NaN or a position out of range.
+    const int64_t k = _mm_cvttsd_si64(_mm_set_sd(p)) & ~int64_t(3);
+#else
+    const int64_t k = p > -1.0 && p < 4294967296.0 ? static_cast<int64_t>(p) & ~int64_t(3) : -4;
+#endif
+    if (pcm && static_cast<uint64_t>(k) < readBound) [[likely]]
         return interpolate(pcm + k / 2, (p - static_cast<double>(k)) * 0.25);
-    }
     return readStereoAnywhere(pcm, pcmBytes, p);
 }
 
 inline Stereo readStereo(const int16_t* pcm, uint32_t pcmBytes, double p)
 {
-    return readStereo(pcm, pcmBytes, innerEndOf(pcmBytes), p);
+    return readStereo(pcm, pcmBytes, readBoundOf(pcmBytes), p);
 }
 
 // The part of a deck record that the reads of one frame use, loaded once per frame.
 struct DeckSpan {
     const int16_t* pcm;
     uint32_t pcmBytes;
-    double innerEnd;  // innerEndOf(pcmBytes)
+    uint64_t readBound;  // readBoundOf(pcmBytes)
     double startPos;
     double endPos;
 };
@@ -89,12 +91,12 @@ struct DeckSpan {
 inline DeckSpan spanOf(const Deck& deck)
 {
     const uint32_t pcmBytes = deck.pcmBytes;
-    return {deck.pcm.load(), pcmBytes, innerEndOf(pcmBytes), deck.startPos.load(), deck.endPos.load()};
+    return {deck.pcm.load(), pcmBytes, readBoundOf(pcmBytes), deck.startPos.load(), deck.endPos.load()};
 }
 
 [[gnu::always_inline]] inline Stereo readStereo(const DeckSpan& span, double p)
 {
-    return readStereo(span.pcm, span.pcmBytes, span.innerEnd, p);
+    return readStereo(span.pcm, span.pcmBytes, span.readBound, p);
 }
 
 inline Stereo readStereo(const Deck& deck, double p)

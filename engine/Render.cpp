@@ -10,6 +10,7 @@
 #include "engine/Phaser.h"
 #include "engine/ReadFrame.h"
 #include "engine/RealTime.h"
+#include "engine/SamplerMix.h"
 #include "engine/Stereo.h"
 #include "sampler/SampleBank.h"
 
@@ -19,6 +20,7 @@
 namespace {
 
 constexpr double kSlewStep = 0.0005;
+constexpr uint32_t kChunkFrames = 128;
 constexpr double kMeterScale = 3.0517578125e-05;  // 1 / 32768
 
 // The aux-in samples of the current block, copied from the head of the FIFO.
@@ -324,39 +326,6 @@ struct Crossing {
     return out;
 }
 
-// Step 23: the eight sampler slots; returns the sums before the sampler volume. The sums
-// of at most eight 16-bit samples are exact in 32-bit integers, as they are in doubles.
-Stereo samplerFrame()
-{
-    int32_t sumLeft = 0;
-    int32_t sumRight = 0;
-#pragma GCC unroll 8
-    for (uint32_t k = 0; k < kSampleSlots; ++k) {
-        SampleSlot& slot = sampleBank.slots[k];
-        if (!slot.loaded.load() || !slot.sounding.load())
-            continue;
-        const int16_t* samples = sampleBuffers[k].processed.acquire();
-        const uint32_t available = slot.processedBytes.load() / 2;
-        uint32_t index = slot.playIndex;
-        if (samples && index + 1 < available) [[likely]] {
-            sumLeft += samples[index];
-            sumRight += samples[index + 1];
-        } else if (samples && index < available) {
-            sumLeft += samples[index];
-        }
-        index += 2;
-        if (index >= slot.endIndex.load()) [[unlikely]] {
-            slot.sounding = 0;
-            index = 0;
-        }
-        slot.playIndex = index;
-    }
-    const Stereo sums{double(sumLeft), double(sumRight)};
-    sampleBank.mixLeft = sums[0];
-    sampleBank.mixRight = sums[1];
-    return sums;
-}
-
 // The voice-over state, held by the render during a block like DeckWork.
 struct DuckWork {
     double gain;    // duckGain
@@ -460,58 +429,73 @@ void renderBlock(int16_t* out, uint32_t bytes)
     double masterGain = mixer.masterGain;
     DuckWork ducking{mixer.duckGain, mixer.ducking.load() != 0, mixer.duckRising.load() != 0};
 
+    // The sampler slots are summed a chunk of frames ahead, then the frames of the chunk
+    // run one by one.
     RampClock ramp(rampLength);
-    for (uint32_t i = 0; i < frames; ++i) {
-        const bool rampPoint = ramp.at(i);
-        DeckFrame deckOut[2];
-        deckOut[DeckA] = renderDeckFrame(DeckA, work[DeckA], work[DeckB], rampPoint, rampLength);
-        deckOut[DeckB] = renderDeckFrame(DeckB, work[DeckB], work[DeckA], rampPoint, rampLength);
+    SamplerMix sampler;
+    sampler.begin();
+    for (uint32_t first = 0; first < frames; first += kChunkFrames) {
+        const uint32_t n = frames - first < kChunkFrames ? frames - first : kChunkFrames;
+        int32_t samplerSums[kChunkFrames][2] = {};
+        sampler.addChunk(samplerSums, n);
 
-        const Stereo sampler = samplerFrame() * mixer.samplerVolume.load();
+        for (uint32_t i = 0; i < n; ++i) {
+            const bool rampPoint = ramp.at(first + i);
+            DeckFrame deckOut[2];
+            deckOut[DeckA] = renderDeckFrame(DeckA, work[DeckA], work[DeckB], rampPoint, rampLength);
+            deckOut[DeckB] = renderDeckFrame(DeckB, work[DeckB], work[DeckA], rampPoint, rampLength);
+            renderState.blockBytesRendered = 4 * (first + i + 1);
+
+            const Stereo sums{double(samplerSums[i][0]), double(samplerSums[i][1])};
+            sampleBank.mixLeft = sums[0];
+            sampleBank.mixRight = sums[1];
+            const Stereo sampler = sums * mixer.samplerVolume.load();
 
 #pragma GCC unroll 2
-        for (uint32_t id = 0; id < 2; ++id) {
-            DeckFrame& d = deckOut[id];
-            if (d.phaser)
-                d.out = phaserMixStereo(mixer.invertPhaser[id].load() != 0, d.tap, d.out);
-            // An inactive deck still runs its filter, on silence.
-            if (mixer.filterAmount[id].load() < 1.0)
-                d.out = deckFilterStep(work[id].filter, decks[id].filterCutoff,
-                                       mixer.filterMode[id], d.out);
+            for (uint32_t id = 0; id < 2; ++id) {
+                DeckFrame& d = deckOut[id];
+                if (d.phaser)
+                    d.out = phaserMixStereo(mixer.invertPhaser[id].load() != 0, d.tap, d.out);
+                // An inactive deck still runs its filter, on silence.
+                if (mixer.filterAmount[id].load() < 1.0)
+                    d.out = deckFilterStep(work[id].filter, decks[id].filterCutoff,
+                                           mixer.filterMode[id], d.out);
+            }
+
+            masterGain = slewToward(masterGain, mixer.masterTarget);
+            mixer.masterGain = masterGain;
+
+            const uint32_t frame = first + i;
+            const bool auxInOn = mixer.auxInOn.load() != 0;
+            Stereo aux{0.0, 0.0};
+            if (auxInOn && auxArrived) {
+                const double g = (1.0 - mixer.auxInLevel.load()) * 2.0;
+                Stereo raw{0.0, 0.0};
+                if (frame < auxFrames)
+                    raw = Stereo{double(auxBlock[2 * frame]), double(auxBlock[2 * frame + 1])};
+                lastAux = raw;
+                aux = clampSample(raw * g * 3.0);
+                auxPeak = raisePeak(auxPeak, aux);
+            }
+
+            const bool samplerOnMaster = sampleBank.samplerToMonitor.load() == 0;
+            const Stereo samplerMix = samplerOnMaster ? sampler : Stereo{0.0, 0.0};
+            Stereo mix = (deckOut[DeckA].out + deckOut[DeckB].out + samplerMix) * masterGain * 2.0;
+            if (auxInOn && mixer.voiceOverOn.load())
+                mix = duck(ducking, aux, mix);
+
+            Stereo result = clampSample(aux * masterGain * 2.0 + mix);
+            if (!mixer.masterEqOff.load())
+                result = masterEqStep(eq, mixer.eqBass, mixer.eqMid, mixer.eqTreble, result);
+            masterPeak = raisePeak(masterPeak, result);
+            out[2 * frame] = static_cast<int16_t>(result[0]);
+            out[2 * frame + 1] = static_cast<int16_t>(result[1]);
         }
-
-        masterGain = slewToward(masterGain, mixer.masterTarget);
-        mixer.masterGain = masterGain;
-
-        const bool auxInOn = mixer.auxInOn.load() != 0;
-        Stereo aux{0.0, 0.0};
-        if (auxInOn && auxArrived) {
-            const double g = (1.0 - mixer.auxInLevel.load()) * 2.0;
-            Stereo raw{0.0, 0.0};
-            if (i < auxFrames)
-                raw = Stereo{double(auxBlock[2 * i]), double(auxBlock[2 * i + 1])};
-            lastAux = raw;
-            aux = clampSample(raw * g * 3.0);
-            auxPeak = raisePeak(auxPeak, aux);
-        }
-
-        const bool samplerOnMaster = sampleBank.samplerToMonitor.load() == 0;
-        const Stereo samplerMix = samplerOnMaster ? sampler : Stereo{0.0, 0.0};
-        Stereo mix = (deckOut[DeckA].out + deckOut[DeckB].out + samplerMix) * masterGain * 2.0;
-        if (auxInOn && mixer.voiceOverOn.load())
-            mix = duck(ducking, aux, mix);
-
-        Stereo frame = clampSample(aux * masterGain * 2.0 + mix);
-        if (!mixer.masterEqOff.load())
-            frame = masterEqStep(eq, mixer.eqBass, mixer.eqMid, mixer.eqTreble, frame);
-        masterPeak = raisePeak(masterPeak, frame);
-        out[2 * i] = static_cast<int16_t>(frame[0]);
-        out[2 * i + 1] = static_cast<int16_t>(frame[1]);
-        renderState.blockBytesRendered = 4 * (i + 1);
     }
     if (bytes % 4)
         std::memset(reinterpret_cast<uint8_t*>(out) + frames * 4, 0, bytes % 4);
 
+    sampler.finish();
     for (uint32_t id = 0; id < 2; ++id)
         storeWork(id, work[id]);
     storeLanes(renderState.eq, eq);

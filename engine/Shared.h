@@ -26,12 +26,39 @@ public:
     }
 
     operator T() const noexcept { return load(); }
-    T load() const noexcept { return value_.load(std::memory_order_relaxed); }
-    void store(T v) noexcept { value_.store(v, std::memory_order_relaxed); }
+    T load() const noexcept
+    {
+#if defined(__x86_64__) && defined(__GNUC__)
+        // An aligned 8-byte move is atomic; GCC would route the double through an
+        // integer register first (two instructions instead of one on the render's path).
+        if constexpr (std::is_same_v<T, double>) {
+            double v;
+            asm volatile("movsd %1, %0" : "=x"(v) : "m"(value_));
+            return v;
+        }
+#endif
+        return value_.load(std::memory_order_relaxed);
+    }
+    void store(T v) noexcept
+    {
+#if defined(__x86_64__) && defined(__GNUC__)
+        if constexpr (std::is_same_v<T, double>) {
+            asm volatile("movsd %1, %0" : "=m"(value_) : "x"(v));
+            return;
+        }
+#endif
+        value_.store(v, std::memory_order_relaxed);
+    }
 
     // Publishing a buffer needs release on the store and acquire on the load.
     void publish(T v) noexcept { value_.store(v, std::memory_order_release); }
     T acquire() const noexcept { return value_.load(std::memory_order_acquire); }
+
+    // Stores desired only while the value is still expected; true when it did.
+    bool exchangeIf(T expected, T desired) noexcept
+    {
+        return value_.compare_exchange_strong(expected, desired, std::memory_order_relaxed);
+    }
 
     Shared& operator+=(T v) noexcept
     {

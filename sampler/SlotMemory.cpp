@@ -1,5 +1,6 @@
 #include "sampler/SlotMemory.h"
 
+#include "engine/AudioDevices.h"
 #include "sampler/SampleBank.h"
 
 #include <cstring>
@@ -41,11 +42,12 @@ void releaseProcessed(uint32_t slot)
     if (!buffer)
         return;
     SampleSlot& s = sampleSlot(slot);
-    // The render bounds its reads by processedBytes and skips a missing buffer, so both
-    // are withdrawn before the memory goes.
+    // The render takes the buffer and its length at the start of a block: both are
+    // withdrawn, and the memory goes once a block that may have taken them has ended.
     const uint32_t bytes = s.processedBytes;
     s.processedBytes = 0;
     sampleBuffers[slot].processed.publish(nullptr);
+    waitForRenderedBlock();
     delete[] buffer;
     countReleased(bytes);
 }

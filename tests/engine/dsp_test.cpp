@@ -243,7 +243,7 @@ TEST(ReadFrame, InterpolatesAndReadsSilencePastTheEnds)
     };
     for (const Case c : {Case{0.0, 100}, Case{2.0, 200}, Case{4.0, 300}, Case{7.0, 450},
                          Case{8.0, 500}, Case{10.0, 250}, Case{12.0, 0}, Case{1e12, 0},
-                         Case{-8.0, 0}, Case{std::nan(""), 0}}) {
+                         Case{-8.0, 0}, Case{-4.0, 0}, Case{-0.5, 75}, Case{std::nan(""), 0}}) {
         const StereoFrame f = readFrame(pcm.data(), 12, c.p);
         EXPECT_DOUBLE_EQ(f.left, c.left) << c.p;
         EXPECT_DOUBLE_EQ(f.right, -c.left) << c.p;
