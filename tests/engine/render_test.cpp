@@ -5,6 +5,7 @@
 #include "engine/FadeCurve.h"
 #include "engine/EffectRepeat.h"
 #include "engine/LevelMeters.h"
+#include "engine/SamplerMix.h"
 
 #include <gtest/gtest.h>
 
@@ -424,6 +425,35 @@ TEST_F(RenderFixture, SamplerSlotWithAShortBufferReadsSilencePastIt)
     EXPECT_EQ(out[2 * 9], 3000);
     EXPECT_TRUE(allZero(out, 2 * 10));
     EXPECT_EQ(sampleBank.slots[0].sounding.load(), 0u);
+}
+
+// A trigger or stop the user makes while a block renders is heard from the next block,
+// and the render's hand-back of the slot's position never overwrites it.
+TEST_F(RenderFixture, SamplerChangesDuringABlockAreKept)
+{
+    struct Case {
+        const char* name;
+        void (*during)(SampleSlot&);
+        uint32_t playIndex, sounding;
+    };
+    const Case cases[] = {
+        {"untouched", [](SampleSlot&) {}, 2 * 256, 1},
+        {"retriggered", [](SampleSlot& s) { s.playIndex = 40; s.sounding = 1; }, 40, 1},
+        {"stopped", [](SampleSlot& s) { s.sounding = 0; s.playIndex = 40; }, 40, 0},
+        {"stopped in place", [](SampleSlot& s) { s.sounding = 0; }, 2 * 256, 0},
+    };
+    for (const Case& c : cases) {
+        loadSlot(0, constantPcm(5000, 1000, 1000));
+        ::SamplerMix mix;
+        mix.begin();
+        c.during(sampleBank.slots[0]);
+        int32_t sums[256][2] = {};
+        mix.addChunk(sums, 256);
+        mix.finish();
+        EXPECT_EQ(sums[255][0], 1000) << c.name << ": the block plays what it started with";
+        EXPECT_EQ(sampleBank.slots[0].playIndex.load(), c.playIndex) << c.name;
+        EXPECT_EQ(sampleBank.slots[0].sounding.load(), c.sounding) << c.name;
+    }
 }
 
 // ---- beat markers ------------------------------------------------------------------------
