@@ -91,8 +91,8 @@ DuckFactor duckFactor;
 // The render's own per-deck state while a block runs. It is copied out of renderState
 // (and the deck and mixer fields only the render writes) at the start of the block and
 // back at the end, so that the frame loop keeps it in registers instead of re-reading it
-// after every store to a shared field; no other thread writes it meanwhile. The shared
-// fields among it are still stored every frame for their readers.
+// after every store to a shared field; no other thread writes it meanwhile, and no other
+// thread reads the shared fields among it during a block.
 struct DeckWork {
     double rateSmooth;
     double rateStep;
@@ -134,14 +134,9 @@ void storeWork(uint32_t id, const DeckWork& w)
     storeLanes(rs.filter, w.filter);
     rs.tap = {w.tap[0], w.tap[1]};
     rs.splice = w.splice;
+    decks[id].level = w.level;
+    (id == DeckA ? mixer.crossGainASmooth : mixer.crossGainBSmooth) = w.crossSmooth;
 }
-
-// One deck's contribution to the current frame.
-struct DeckFrame {
-    Stereo out;
-    Stereo tap;
-    bool phaser;  // the tap was computed this frame and is to be mixed
-};
 
 // Beat marker j of a deck; entries past markerCount (and a missing table) read as 0.
 uint32_t markerAt(MarkerEntry* markers, uint32_t count, uint32_t j)
@@ -229,15 +224,16 @@ struct Crossing {
     syncMonitorCopy();
 }
 
-// Steps 5 to 22 for one deck and one frame; rampPoint marks the frames at which the speed
-// ramp takes a new step. Inlined into the frame loop once per deck, so that the deck's
-// fields are at fixed addresses. Each field of the deck record is read once.
-[[gnu::always_inline]] inline DeckFrame renderDeckFrame(uint32_t id, DeckWork& w, DeckWork& other,
-                                                        bool rampPoint, uint32_t rampLength)
+// One deck's part of one frame, from the activity test to the marker jump, and its phaser
+// mix; rampPoint marks the frames at which the speed ramp takes a new step. Inlined into
+// the frame loop once per deck, so that the deck's fields are at fixed addresses. Each
+// field of the deck record is read once.
+[[gnu::always_inline]] inline Stereo renderDeckFrame(uint32_t id, DeckWork& w, DeckWork& other,
+                                                     bool rampPoint, uint32_t rampLength)
 {
     Deck& deck = decks[id];
     if (!deckActive(deck, id))
-        return DeckFrame{Stereo{0.0, 0.0}, Stereo{0.0, 0.0}, false};
+        return Stereo{0.0, 0.0};
 
     const double speed = deck.speed;
     if (rampPoint) [[unlikely]]
@@ -288,19 +284,18 @@ struct Crossing {
         deck.levelTarget = levelTarget;
     }
     w.level = slewToward(w.level, levelTarget);
-    deck.level = w.level;
-
     w.crossSmooth = slewToward(w.crossSmooth, id == DeckA ? mixer.crossGainA : mixer.crossGainB);
-    (id == DeckA ? mixer.crossGainASmooth : mixer.crossGainBSmooth) = w.crossSmooth;
     const double gain = w.crossSmooth * w.level;
 
-    const bool phaser = deck.phaserOn.load() && !stretchOn;
-    if (phaser)
-        w.tap = phaserTapStereo(deck, span, pos);
-
     w.rawPeak = raisePeak(w.rawPeak, frame);
-    w.tap *= gain;
-    const DeckFrame out{frame * gain, w.tap, phaser};
+    Stereo out = frame * gain;
+    // The phaser mix belongs to the mix steps but needs only this deck: it is done here.
+    // The tap is scaled only when it is mixed; one left from an earlier frame is never
+    // heard, as the frame that turns the phaser on computes it anew.
+    if (deck.phaserOn.load() && !stretchOn) {
+        w.tap = phaserTapStereo(deck, span, pos) * gain;
+        out = phaserMixStereo(mixer.invertPhaser[id].load() != 0, w.tap, out);
+    }
 
     // Beat markers: a crossing flashes the lamp and carries out the other deck's request
     // to follow this one.
@@ -333,15 +328,13 @@ struct DuckWork {
     bool rising;    // duckRising
 };
 
-// Step 28: voice-over ducking of the deck mix by a loud microphone.
+// Voice-over ducking of the deck mix by a loud microphone.
 Stereo duck(DuckWork& d, Stereo aux, Stereo mix)
 {
     bool fall = false;
     if ((aux[0] + aux[1]) / 65535.0 > 0.2) {
         d.ducking = true;
         d.rising = false;
-        mixer.ducking = 1;
-        mixer.duckRising = 0;
         fall = true;
     } else if (!d.ducking) {
         return mix;
@@ -352,18 +345,14 @@ Stereo duck(DuckWork& d, Stereo aux, Stereo mix)
         if (d.gain >= 1.0) {
             d.gain = 1.0;
             d.ducking = false;
-            mixer.ducking = 0;
         }
-        mixer.duckGain = d.gain;
     }
     if (fall) {
         d.gain -= 0.001;
         if (d.gain < 0.2) {
             d.gain = 0.2;
             d.rising = true;
-            mixer.duckRising = 1;
         }
-        mixer.duckGain = d.gain;
     }
     return mix * duckFactor.of(d.gain);
 }
@@ -441,7 +430,7 @@ void renderBlock(int16_t* out, uint32_t bytes)
 
         for (uint32_t i = 0; i < n; ++i) {
             const bool rampPoint = ramp.at(first + i);
-            DeckFrame deckOut[2];
+            Stereo deckOut[2];
             deckOut[DeckA] = renderDeckFrame(DeckA, work[DeckA], work[DeckB], rampPoint, rampLength);
             deckOut[DeckB] = renderDeckFrame(DeckB, work[DeckB], work[DeckA], rampPoint, rampLength);
             renderState.blockBytesRendered = 4 * (first + i + 1);
@@ -453,17 +442,13 @@ void renderBlock(int16_t* out, uint32_t bytes)
 
 #pragma GCC unroll 2
             for (uint32_t id = 0; id < 2; ++id) {
-                DeckFrame& d = deckOut[id];
-                if (d.phaser)
-                    d.out = phaserMixStereo(mixer.invertPhaser[id].load() != 0, d.tap, d.out);
                 // An inactive deck still runs its filter, on silence.
                 if (mixer.filterAmount[id].load() < 1.0)
-                    d.out = deckFilterStep(work[id].filter, decks[id].filterCutoff,
-                                           mixer.filterMode[id], d.out);
+                    deckOut[id] = deckFilterStep(work[id].filter, decks[id].filterCutoff,
+                                                 mixer.filterMode[id], deckOut[id]);
             }
 
             masterGain = slewToward(masterGain, mixer.masterTarget);
-            mixer.masterGain = masterGain;
 
             const uint32_t frame = first + i;
             const bool auxInOn = mixer.auxInOn.load() != 0;
@@ -480,7 +465,7 @@ void renderBlock(int16_t* out, uint32_t bytes)
 
             const bool samplerOnMaster = sampleBank.samplerToMonitor.load() == 0;
             const Stereo samplerMix = samplerOnMaster ? sampler : Stereo{0.0, 0.0};
-            Stereo mix = (deckOut[DeckA].out + deckOut[DeckB].out + samplerMix) * masterGain * 2.0;
+            Stereo mix = (deckOut[DeckA] + deckOut[DeckB] + samplerMix) * masterGain * 2.0;
             if (auxInOn && mixer.voiceOverOn.load())
                 mix = duck(ducking, aux, mix);
 
@@ -500,6 +485,10 @@ void renderBlock(int16_t* out, uint32_t bytes)
         storeWork(id, work[id]);
     storeLanes(renderState.eq, eq);
     renderState.lastAux = {lastAux[0], lastAux[1]};
+    mixer.masterGain = masterGain;
+    mixer.duckGain = ducking.gain;
+    mixer.ducking = ducking.ducking;
+    mixer.duckRising = ducking.rising;
 
     setMeter(levelMeters.master, masterPeak);
     setMeter(levelMeters.auxIn, auxPeak);

@@ -46,33 +46,43 @@ void SamplerMix::addSlow(Voice& v, int32_t (*sums)[2], uint32_t n)
 
 void SamplerMix::addChunk(int32_t (*sums)[2], uint32_t n)
 {
+    // The usual case: all n frames of a slot inside its buffer and before its end (which
+    // also rules out a wrap of the index). Those slots are added together below, as runs.
+    const int16_t* runs[kSampleSlots];
+    uint32_t runCount = 0;
     for (Voice& v : voices_) {
         if (!v.active || v.ended)
             continue;
-        // The usual case: all n frames inside the buffer and before the end, so the slot's
-        // samples are added as one run (index + 2n < endIndex also rules out a wrap).
         const uint64_t last = uint64_t(v.index) + 2 * uint64_t(n);
         if (!v.samples || last > v.available || last >= v.endIndex) {
             addSlow(v, sums, n);
             continue;
         }
-        const int16_t* in = v.samples + v.index;
-        int32_t* acc = &sums[0][0];
-        uint32_t j = 0;
-#if defined(__SSE2__)
-        for (; j + 8 <= 2 * n; j += 8) {
-            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + j));
-            const __m128i lo = _mm_srai_epi32(_mm_unpacklo_epi16(s, s), 16);
-            const __m128i hi = _mm_srai_epi32(_mm_unpackhi_epi16(s, s), 16);
-            __m128i* a = reinterpret_cast<__m128i*>(acc + j);
-            _mm_storeu_si128(a, _mm_add_epi32(_mm_loadu_si128(a), lo));
-            _mm_storeu_si128(a + 1, _mm_add_epi32(_mm_loadu_si128(a + 1), hi));
-        }
-#endif
-        for (; j < 2 * n; ++j)
-            acc[j] += in[j];
+        runs[runCount++] = v.samples + v.index;
         v.index = uint32_t(last);
     }
+    if (runCount == 0)
+        return;
+    int32_t* acc = &sums[0][0];
+    uint32_t j = 0;
+#if defined(__SSE2__)
+    // Four frames at a time: each run's eight samples widened to 32 bits and added.
+    for (; j + 8 <= 2 * n; j += 8) {
+        __m128i* a = reinterpret_cast<__m128i*>(acc + j);
+        __m128i lo = _mm_loadu_si128(a);
+        __m128i hi = _mm_loadu_si128(a + 1);
+        for (uint32_t r = 0; r < runCount; ++r) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(runs[r] + j));
+            lo = _mm_add_epi32(lo, _mm_srai_epi32(_mm_unpacklo_epi16(s, s), 16));
+            hi = _mm_add_epi32(hi, _mm_srai_epi32(_mm_unpackhi_epi16(s, s), 16));
+        }
+        _mm_storeu_si128(a, lo);
+        _mm_storeu_si128(a + 1, hi);
+    }
+#endif
+    for (; j < 2 * n; ++j)
+        for (uint32_t r = 0; r < runCount; ++r)
+            acc[j] += runs[r][j];
 }
 
 void SamplerMix::finish()
