@@ -11,6 +11,7 @@
 #include "engine/PathText.h"
 #include "engine/PcmConvert.h"
 #include "engine/TempoBinding.h"
+#include "engine/TempoFeed.h"
 #include "engine/WavFile.h"
 
 #include <atomic>
@@ -53,6 +54,7 @@ struct LoadJob {
     ResamplerState rateState;
     LoadAnalysis analysis;
     void* tempo = nullptr;
+    TempoFeed tempoFeed;           // runs while tempo is measured
 
     LoadJob(Deck& d, int index) : deck(d), id(index) {}
 };
@@ -221,10 +223,10 @@ bool allocateBuffers(LoadJob& job, double pcmBytesWanted)
         deck.regions[r].start = haveEntry ? entry.regions[r][0] : 0;
         deck.regions[r].end = haveEntry ? entry.regions[r][1] : wholeTrack;
     }
-    beginLoadAnalysis(job.analysis, job.id, job.kind == FileKind::Wav, pcmBytes, job.tempo);
+    beginLoadAnalysis(job.analysis, job.id, job.kind == FileKind::Wav, pcmBytes);
     job.analysis.bassFilter = *deckSettings.markerBassFilter != 0;
-    job.analysis.slowTempo = *deckSettings.slowTempoAnalysis != 0;
-    job.analysis.bpm = deck.bpm;
+    if (job.tempo && TempoLibrary.bound)
+        job.tempoFeed.start(job.tempo, *deckSettings.slowTempoAnalysis != 0, deck.bpm);
     return true;
 }
 
@@ -258,8 +260,8 @@ bool stopRequested(const Deck& deck)
     return deck.cancelLoad.load() != 0 || ExitRequested.load() != 0;
 }
 
-// Steps 2 to 5 for one chunk of source PCM: conversion, the per-frame work, the tempo
-// feed and the copy into the buffer. False when the load is to stop.
+// One chunk of source PCM: conversion, the per-frame work, the tempo feed and the copy
+// into the buffer. False when the load is to stop.
 bool decodeChunk(LoadJob& job, std::span<const uint8_t> source)
 {
     Deck& deck = job.deck;
@@ -296,9 +298,9 @@ bool decodeChunk(LoadJob& job, std::span<const uint8_t> source)
         job.frames += 1;
     }
 
-    if (job.tempo) {
-        feedTempo(job.analysis, chunk);
-        deck.bpm = job.analysis.bpm;
+    if (job.tempoFeed.running()) {
+        job.tempoFeed.add(chunk);
+        deck.bpm = job.tempoFeed.bpm();
     }
 
     const uint64_t pcmBytes = deck.pcmBytes.load();
@@ -424,8 +426,16 @@ DecodeEnd decodeMedia(LoadJob& job)
     return DecodeEnd::Finished;
 }
 
-void destroyTempo(LoadJob& job)
+// Ends the tempo measurement: the final answer when the whole file was fed, or nothing
+// when the load stops early.
+void destroyTempo(LoadJob& job, bool finished)
 {
+    if (job.tempoFeed.running()) {
+        if (finished)
+            job.deck.bpm = job.tempoFeed.finish();
+        else
+            job.tempoFeed.cancel();
+    }
     if (job.tempo && TempoLibrary.bound)
         TempoLibrary.BPM_Destroy(job.tempo);
     job.tempo = nullptr;
@@ -437,8 +447,8 @@ void abortLoad(LoadJob& job)
     Deck& deck = job.deck;
     silenceDeck(deck);
     deck.loading = 0;
+    destroyTempo(job, false);
     deck.bpm = clampedTempo(deck.bpm);
-    destroyTempo(job);
     freePcm(deck);
     showTrackText(job.id, "");
     deck.cancelLoad = 0;
@@ -457,7 +467,7 @@ void finishLoad(LoadJob& job)
     text += "     ";
     text += duration;
     showTrackText(job.id, text);
-    destroyTempo(job);
+    destroyTempo(job, true);
     deck.bpm = clampedTempo(deck.bpm);
     if (!job.foundInPool && deckHooks.addPoolRecord)
         deckHooks.addPoolRecord(job.info, deck.bpm);

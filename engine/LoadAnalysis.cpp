@@ -1,16 +1,13 @@
 #include "engine/LoadAnalysis.h"
 
 #include "engine/DeckHooks.h"
-#include "engine/TempoBinding.h"
 
 #include <cmath>
-#include <cstring>
 
 namespace {
 
 constexpr double kColumnStep = 116.0 / 44100.0;  // overview columns per frame
 constexpr uint32_t kMarkerHoldoff = 16000;       // frames (about 0.36 s) between markers
-constexpr double kTempoCeiling = 200.0;          // while the analysis still runs
 
 const double kOverviewBandCoefficient = svfCoefficient(150.0);
 
@@ -36,19 +33,13 @@ uint64_t columnEnd(const LoadAnalysis& a)
     return end < 1.0 ? 1 : uint64_t(end);
 }
 
-double clampTempo(double bpm)
-{
-    return bpm > kTempoCeiling ? kTempoCeiling : bpm;
-}
-
 }  // namespace
 
-void beginLoadAnalysis(LoadAnalysis& a, int deckIndex, bool wavFile, uint32_t pcmBytes, void* tempoHandle)
+void beginLoadAnalysis(LoadAnalysis& a, int deckIndex, bool wavFile, uint32_t pcmBytes)
 {
     a = LoadAnalysis{};
     a.deckIndex = deckIndex;
     a.wavFile = wavFile;
-    a.tempo = tempoHandle;
     a.framesPerColumn = double(pcmBytes) / 4.0 / 348.0;
     a.nextColumnAt = columnEnd(a);
 }
@@ -109,27 +100,5 @@ void analyseFrame(LoadAnalysis& a, Deck& deck, double x, uint64_t frame)
         }
         a.lastEnergy = mean;
         a.energySum = 0.0;
-    }
-}
-
-void feedTempo(LoadAnalysis& a, std::span<const uint8_t> chunk)
-{
-    if (!a.tempo || !TempoLibrary.bound)
-        return;
-    const auto add = TempoLibrary.BPM_AddSample;
-    auto feed = [&](std::span<const uint8_t> pcm, double scale) {
-        const size_t frames = pcm.size() / 4;
-        for (size_t i = 0; i < frames; ++i) {
-            int16_t s[2];
-            std::memcpy(s, pcm.data() + 4 * i, 4);
-            add(a.tempo, float((double(s[0]) + double(s[1])) * 0.5));
-        }
-        a.bpm = clampTempo(TempoLibrary.BPM_getParameter(a.tempo, 0) * scale);
-    };
-    if (a.slowTempo) {
-        const PcmBytes slowed = resample(chunk, 0.8, 0.8, a.slowState);
-        feed(slowed, 1.25);
-    } else {
-        feed(chunk, 1.0);
     }
 }

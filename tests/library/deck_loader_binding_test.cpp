@@ -10,6 +10,7 @@
 #include "engine/MediaInfo.h"
 #include "engine/MixerState.h"
 #include "engine/TempoBinding.h"
+#include "engine/TempoFeed.h"
 #include "engine/WavFile.h"
 #include "library/DeckLoaderBinding.h"
 #include "library/MediaPool.h"
@@ -17,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <span>
 #include <cstdio>
 #include <numbers>
 #include <vector>
@@ -25,10 +29,9 @@
 namespace {
 
 // A 44100 Hz stereo WAV of `seconds` with a bass drum hit on every beat at `bpm`.
-std::string kickTrack(const char* name, double bpm, double seconds)
+// 16-bit stereo PCM of `seconds` with a bass drum hit on every beat at `bpm`.
+std::vector<int16_t> kickPcm(double bpm, double seconds)
 {
-    const std::string path = testsupport::homePath(name).string();
-    EXPECT_TRUE(createWav(path.c_str(), 44100, 16, 2));
     const size_t frames = size_t(seconds * 44100.0);
     const double beat = 60.0 / bpm * 44100.0;
     std::vector<int16_t> pcm(frames * 2);
@@ -37,6 +40,15 @@ std::string kickTrack(const char* name, double bpm, double seconds)
         const double s = t < 0.12 ? 28000.0 * std::exp(-t * 30.0) * std::sin(2.0 * std::numbers::pi * 55.0 * t) : 0.0;
         pcm[2 * i] = pcm[2 * i + 1] = int16_t(s);
     }
+    return pcm;
+}
+
+// The same as a 44100 Hz stereo WAV file in the test home.
+std::string kickTrack(const char* name, double bpm, double seconds)
+{
+    const std::string path = testsupport::homePath(name).string();
+    EXPECT_TRUE(createWav(path.c_str(), 44100, 16, 2));
+    const std::vector<int16_t> pcm = kickPcm(bpm, seconds);
     std::FILE* f = std::fopen(path.c_str(), "ab");
     std::fwrite(pcm.data(), 2, pcm.size(), f);
     std::fclose(f);
@@ -88,6 +100,54 @@ TEST_F(DeckLoaderBinding, NewTrackIsInThePoolWithItsMeasuredTempo)
     loadDeck(decks[DeckA], path.c_str(), DeckA);
     EXPECT_EQ(decks[DeckA].bpm.load(), record->bpm);
     EXPECT_EQ(readPool().size(), 1u);
+}
+
+// The feed measures on its own thread what the loader hands it, in order and whole: the
+// answer is, to the bit, that of the same chunks fed on the caller's thread.
+TEST_F(DeckLoaderBinding, TempoFeedGivesTheAnswerOfTheSameFeedInLine)
+{
+    ASSERT_TRUE(bindTempoLibrary(MIXORA_BIN_DIR "/libtempoprobe.so"));
+    const std::vector<int16_t> pcm = kickPcm(131.0, 12.0);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(pcm.data());
+    const size_t total = pcm.size() * 2;
+    auto chunks = [&](auto&& use) {  // uneven chunks of whole frames
+        for (size_t at = 0, k = 0; at < total; ++k) {
+            const size_t n = std::min(total - at, size_t(4 * (700 + 391 * (k % 7))));
+            use(std::span<const uint8_t>(bytes + at, n));
+            at += n;
+        }
+    };
+    for (const bool slowed : {true, false}) {
+        void* inLine = TempoLibrary.BPM_Create();
+        TempoLibrary.BPM_setFFTParameter(inLine, 1, 16.0);
+        ResamplerState state;
+        chunks([&](std::span<const uint8_t> chunk) {
+            const PcmBytes slow = slowed ? resample(chunk, 0.8, 0.8, state) : PcmBytes{};
+            const std::span<const uint8_t> fed = slowed ? std::span<const uint8_t>(slow) : chunk;
+            for (size_t i = 0; i + 4 <= fed.size(); i += 4) {
+                int16_t s[2];
+                std::memcpy(s, fed.data() + i, 4);
+                TempoLibrary.BPM_AddSample(inLine, float((double(s[0]) + double(s[1])) * 0.5));
+            }
+        });
+        const double expected = TempoLibrary.BPM_getParameter(inLine, 0) * (slowed ? 1.25 : 1.0);
+        TempoLibrary.BPM_Destroy(inLine);
+
+        void* handle = TempoLibrary.BPM_Create();
+        TempoLibrary.BPM_setFFTParameter(handle, 1, 16.0);
+        TempoFeed feed;
+        feed.start(handle, slowed, 0.0);
+        chunks([&](std::span<const uint8_t> chunk) { feed.add(chunk); });
+        EXPECT_EQ(feed.finish(), std::min(expected, 200.0)) << slowed;
+        EXPECT_NEAR(feed.bpm(), 131.0, 2.0);
+
+        // Cancelled half-way, it stops without measuring the rest and can start again.
+        feed.start(handle, slowed, 99.0);
+        chunks([&](std::span<const uint8_t> chunk) { feed.add(chunk); });
+        feed.cancel();
+        EXPECT_FALSE(feed.running());
+        TempoLibrary.BPM_Destroy(handle);
+    }
 }
 
 TEST_F(DeckLoaderBinding, PoolTempoIsClampedAndAnUnknownOneIsMeasuredAgain)
