@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 struct StereoFrame {
     double left;
@@ -15,6 +16,19 @@ struct StereoFrame {
 // k = p truncated toward zero with its two low bits cleared; the frames at k and k + 4
 // are mixed by frac = (p modulo 4) / 4. Frames outside the buffer read as silence, so a
 // read at the very end (or before the start, or with no buffer) stays inside it.
+// The two 16-bit samples of the frame at f as doubles.
+[[gnu::always_inline]] inline Stereo widenFrame(const int16_t* f)
+{
+#if defined(__SSE2__)
+    int32_t pair;
+    std::memcpy(&pair, f, sizeof pair);
+    const __m128i raw = _mm_cvtsi32_si128(pair);
+    return _mm_cvtepi32_pd(_mm_srai_epi32(_mm_unpacklo_epi16(raw, raw), 16));
+#else
+    return Stereo{double(f[0]), double(f[1])};
+#endif
+}
+
 // The interpolation of the two frames at f: first + (second - first) * frac. The
 // differences of two 16-bit samples are exact in an int, as they would be in doubles.
 [[gnu::always_inline]] inline Stereo interpolate(const int16_t* f, double frac)
@@ -53,9 +67,12 @@ struct StereoFrame {
     return Stereo{l0, r0} + Stereo{l1 - l0, r1 - r0} * frac;
 }
 
-// The bound on k below which both frames of a read lie inside a buffer of pcmBytes bytes
-// (k + 8 <= pcmBytes, as an unsigned k < bound).
-inline uint64_t readBoundOf(uint32_t pcmBytes) { return pcmBytes >= 8 ? pcmBytes - 7u : 0u; }
+// The bound on k below which both frames of a read lie inside the buffer (k + 8 <=
+// pcmBytes, as an unsigned k < bound); 0 when there is no buffer.
+inline uint64_t readBoundOf(const int16_t* pcm, uint32_t pcmBytes)
+{
+    return pcm && pcmBytes >= 8 ? pcmBytes - 7u : 0u;
+}
 
 // readStereo with the usual case (both frames inside the buffer) tested on k itself: a
 // NaN, negative or huge position truncates to a k that the unsigned comparison refuses,
@@ -69,29 +86,30 @@ inline uint64_t readBoundOf(uint32_t pcmBytes) { return pcmBytes >= 8 ? pcmBytes
 #else
     const int64_t k = p > -1.0 && p < 4294967296.0 ? static_cast<int64_t>(p) & ~int64_t(3) : -4;
 #endif
-    if (pcm && static_cast<uint64_t>(k) < readBound) [[likely]]
+    if (static_cast<uint64_t>(k) < readBound) [[likely]]
         return interpolate(pcm + k / 2, (p - static_cast<double>(k)) * 0.25);
     return readStereoAnywhere(pcm, pcmBytes, p);
 }
 
 inline Stereo readStereo(const int16_t* pcm, uint32_t pcmBytes, double p)
 {
-    return readStereo(pcm, pcmBytes, readBoundOf(pcmBytes), p);
+    return readStereo(pcm, pcmBytes, readBoundOf(pcm, pcmBytes), p);
 }
 
 // The part of a deck record that the reads of one frame use, loaded once per frame.
 struct DeckSpan {
     const int16_t* pcm;
     uint32_t pcmBytes;
-    uint64_t readBound;  // readBoundOf(pcmBytes)
+    uint64_t readBound;  // readBoundOf(pcm, pcmBytes)
     double startPos;
     double endPos;
 };
 
 inline DeckSpan spanOf(const Deck& deck)
 {
+    const int16_t* pcm = deck.pcm;
     const uint32_t pcmBytes = deck.pcmBytes;
-    return {deck.pcm.load(), pcmBytes, readBoundOf(pcmBytes), deck.startPos.load(), deck.endPos.load()};
+    return {pcm, pcmBytes, readBoundOf(pcm, pcmBytes), deck.startPos.load(), deck.endPos.load()};
 }
 
 [[gnu::always_inline]] inline Stereo readStereo(const DeckSpan& span, double p)

@@ -457,7 +457,7 @@ void renderBlock(int16_t* out, uint32_t bytes)
                 const double g = (1.0 - mixer.auxInLevel.load()) * 2.0;
                 Stereo raw{0.0, 0.0};
                 if (frame < auxFrames)
-                    raw = Stereo{double(auxBlock[2 * frame]), double(auxBlock[2 * frame + 1])};
+                    raw = widenFrame(auxBlock + 2 * frame);
                 lastAux = raw;
                 aux = clampSample(raw * g * 3.0);
                 auxPeak = raisePeak(auxPeak, aux);
