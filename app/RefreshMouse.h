@@ -43,7 +43,7 @@ inline Shared<uint32_t> DeckMenuOpen[2];
 void InstallMousePolling();
 void RemoveMousePolling();
 
-// Step 24 of the tick: the poll, Press on the first tick of a press, Repeat.
+// The mouse poll of the tick: Press on the first tick of a press, Repeat.
 void PollMouse();
 
 // The press on the control under (x, y) in window coordinates.
@@ -52,10 +52,10 @@ void Press(int x, int y);
 // One step of the scroll arrow under the press.
 void Repeat();
 
-// Step 25: the window rectangle and the pointer leaving it.
+// The window rectangle and the pointer leaving it.
 void CheckWindow();
 
-// Step 27: a play-list row dragged onto the top or bottom row scrolls the list.
+// A play-list row dragged onto the top or bottom row scrolls the list.
 void DragScroll();
 
 void ResetRefreshMouse();

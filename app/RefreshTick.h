@@ -53,7 +53,7 @@ double AnimStep();
 // 1 tick, or 64 with the animation disabled.
 uint32_t PlatterPeriod();
 
-// One tick: the whole schedule, steps 1 to 28.
+// One tick: the whole schedule.
 void RefreshTick();
 
 // Starts the refresh thread (RefreshGate is set first). Main thread.

@@ -74,7 +74,7 @@ bool fileExists(const std::string& path)
     return stat(path.c_str(), &st) == 0;
 }
 
-// Steps 10, 17, 18 and 20: the skin pictures, image lists, drawing resources and cursors.
+// The skin pictures, image lists, drawing resources and cursors.
 // They never change, so a second run in the same process reuses them.
 void loadSkinResources()
 {
@@ -138,7 +138,7 @@ void readGenres()
     Settings.genreCount = readGenreList();
 }
 
-// Step 31: the stored control values into the controls, then the engine from them.
+// The stored control values into the controls, then the engine from them.
 void restoreControls()
 {
     RestoreControlValues(Settings, [](int n, double v) { SetControlValue(n, v); });

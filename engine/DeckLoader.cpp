@@ -134,7 +134,7 @@ double clampedTempo(double bpm)
     return (bpm < 20.0 || bpm > 250.0) ? 120.0 : bpm;
 }
 
-// Preparation steps 3 to 6: the deck is emptied and the tempo source chosen.
+// Preparation: the deck is emptied and the tempo source chosen.
 void prepareDeck(LoadJob& job)
 {
     Deck& deck = job.deck;
@@ -317,7 +317,7 @@ bool decodeChunk(LoadJob& job, std::span<const uint8_t> source)
     return true;
 }
 
-// Step 6, the AUTO adaptation: pump less often while the decoder's lead over the play
+// The AUTO adaptation: pump less often while the decoder's lead over the play
 // position stops growing or the play position has passed the decoded part.
 void adaptPumpInterval(LoadJob& job)
 {
@@ -338,7 +338,7 @@ void adaptPumpInterval(LoadJob& job)
     }
 }
 
-// Step 7: every tenth chunk the title strip shows the progress.
+// Every tenth chunk the title strip shows the progress.
 void chunkDone(LoadJob& job, double percent)
 {
     job.chunkCount += 1;

@@ -421,19 +421,20 @@ void renderBlock(int16_t* out, uint32_t bytes)
     // The sampler slots are summed a chunk of frames ahead, then the frames of the chunk
     // run one by one.
     RampClock ramp(rampLength);
-    SamplerMix sampler;
-    sampler.begin();
+    SamplerMix samplerSlots;
+    samplerSlots.begin();
     for (uint32_t first = 0; first < frames; first += kChunkFrames) {
         const uint32_t n = frames - first < kChunkFrames ? frames - first : kChunkFrames;
         int32_t samplerSums[kChunkFrames][2] = {};
-        sampler.addChunk(samplerSums, n);
+        samplerSlots.addChunk(samplerSums, n);
 
         for (uint32_t i = 0; i < n; ++i) {
-            const bool rampPoint = ramp.at(first + i);
+            const uint32_t frame = first + i;
+            const bool rampPoint = ramp.at(frame);
             Stereo deckOut[2];
             deckOut[DeckA] = renderDeckFrame(DeckA, work[DeckA], work[DeckB], rampPoint, rampLength);
             deckOut[DeckB] = renderDeckFrame(DeckB, work[DeckB], work[DeckA], rampPoint, rampLength);
-            renderState.blockBytesRendered = 4 * (first + i + 1);
+            renderState.blockBytesRendered = 4 * (frame + 1);
 
             const Stereo sums{double(samplerSums[i][0]), double(samplerSums[i][1])};
             sampleBank.mixLeft = sums[0];
@@ -450,7 +451,6 @@ void renderBlock(int16_t* out, uint32_t bytes)
 
             masterGain = slewToward(masterGain, mixer.masterTarget);
 
-            const uint32_t frame = first + i;
             const bool auxInOn = mixer.auxInOn.load() != 0;
             Stereo aux{0.0, 0.0};
             if (auxInOn && auxArrived) {
@@ -480,7 +480,7 @@ void renderBlock(int16_t* out, uint32_t bytes)
     if (bytes % 4)
         std::memset(reinterpret_cast<uint8_t*>(out) + frames * 4, 0, bytes % 4);
 
-    sampler.finish();
+    samplerSlots.finish();
     for (uint32_t id = 0; id < 2; ++id)
         storeWork(id, work[id]);
     storeLanes(renderState.eq, eq);
