@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr size_t kMaxQueuedBytes = 4u << 20;
+constexpr size_t kMaxQueuedSamples = 1u << 20;  // about 24 s of audio
 constexpr double kTempoCeiling = 200.0;  // while the analysis still runs
 
 }  // namespace
@@ -26,10 +26,20 @@ void TempoFeed::add(std::span<const uint8_t> chunk)
 {
     if (!running() || chunk.empty())
         return;
+    // The slowing and the mono mix are done here, on the loader's thread, which has time to
+    // spare; the worker is left the tempo library alone.
+    const PcmBytes slowed = slowed_ ? resample(chunk, 0.8, 0.8, slowState_) : PcmBytes{};
+    const std::span<const uint8_t> pcm = slowed_ ? std::span<const uint8_t>(slowed) : chunk;
+    std::vector<float> samples(pcm.size() / 4);
+    for (size_t i = 0; i < samples.size(); ++i) {
+        int16_t s[2];
+        std::memcpy(s, pcm.data() + 4 * i, 4);
+        samples[i] = float((double(s[0]) + double(s[1])) * 0.5);
+    }
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return queuedBytes_ < kMaxQueuedBytes; });
-    queue_.emplace_back(chunk.begin(), chunk.end());
-    queuedBytes_ += chunk.size();
+    changed_.wait(lock, [&] { return queuedSamples_ < kMaxQueuedSamples; });
+    queuedSamples_ += samples.size();
+    queue_.push_back(std::move(samples));
     changed_.notify_all();
 }
 
@@ -38,25 +48,19 @@ void TempoFeed::run()
     const auto addSample = TempoLibrary.BPM_AddSample;
     const auto answer = TempoLibrary.BPM_getParameter;
     for (;;) {
-        std::vector<uint8_t> chunk;
+        std::vector<float> samples;
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [&] { return closing_ || !queue_.empty(); });
             if (queue_.empty())
                 return;
-            chunk = std::move(queue_.front());
+            samples = std::move(queue_.front());
             queue_.pop_front();
-            queuedBytes_ -= chunk.size();
+            queuedSamples_ -= samples.size();
             changed_.notify_all();
         }
-        const PcmBytes slowed = slowed_ ? resample(chunk, 0.8, 0.8, slowState_) : PcmBytes{};
-        const std::span<const uint8_t> pcm = slowed_ ? std::span<const uint8_t>(slowed) : chunk;
-        const size_t frames = pcm.size() / 4;
-        for (size_t i = 0; i < frames; ++i) {
-            int16_t s[2];
-            std::memcpy(s, pcm.data() + 4 * i, 4);
-            addSample(handle_, float((double(s[0]) + double(s[1])) * 0.5));
-        }
+        for (const float x : samples)
+            addSample(handle_, x);
         const double bpm = answer(handle_, 0) * (slowed_ ? 1.25 : 1.0);
         bpm_ = bpm > kTempoCeiling ? kTempoCeiling : bpm;
     }
@@ -70,7 +74,7 @@ void TempoFeed::stop(bool drop)
         std::lock_guard lock(mutex_);
         if (drop) {
             queue_.clear();
-            queuedBytes_ = 0;
+            queuedSamples_ = 0;
         }
         closing_ = true;
         changed_.notify_all();

@@ -1,8 +1,8 @@
 #pragma once
 // The tempo measurement of a load, run on a thread of its own beside the decoder: the
-// loader hands over each converted 16-bit stereo chunk, in order, and the feed gives the
-// chunk to the tempo library (at 0.8 of the speed when slowed), keeping the latest answer
-// (times 1.25 when slowed), lowered to 200 when above. The tempo-library instance is the
+// loader hands over each converted 16-bit stereo chunk, in order; the feed slows it to 0.8
+// of its speed (when slowed), mixes it to mono and the worker gives it to the tempo
+// library, keeping the latest answer (times 1.25 when slowed), lowered to 200 when above. The tempo-library instance is the
 // feed's from start() to finish() or cancel(); the loader creates and destroys it.
 #include "engine/PcmConvert.h"
 #include "engine/Shared.h"
@@ -27,7 +27,7 @@ public:
     void start(void* handle, bool slowed, double bpm);
     bool running() const { return worker_.joinable(); }
 
-    // Queues a copy of the chunk. Waits while the feed is far behind, so that what is
+    // Queues the chunk's samples. Waits while the worker is far behind, so that what is
     // queued stays within a few megabytes.
     void add(std::span<const uint8_t> chunk);
 
@@ -51,8 +51,8 @@ private:
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::vector<uint8_t>> queue_;
-    size_t queuedBytes_ = 0;
+    std::deque<std::vector<float>> queue_;
+    size_t queuedSamples_ = 0;
     bool closing_ = false;
     std::thread worker_;
 };
