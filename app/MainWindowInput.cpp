@@ -32,13 +32,18 @@ std::vector<std::string> droppedFiles(const QMimeData* data)
 
 class MainWindowInputFilter : public QObject {
 public:
-    explicit MainWindowInputFilter(MainWindow* window) : QObject(window), window_(window) {}
+    // The skin is the window's for its whole life; it is kept here so that the events a
+    // window receives while it is being destroyed are told apart without calling it.
+    explicit MainWindowInputFilter(MainWindow* window)
+        : QObject(window), window_(window), skin_(window->skin())
+    {
+    }
     ~MainWindowInputFilter() override { RemoveMainCommands(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == window_->skin())
+        if (watched == skin_)
             return skinEvent(event);
         if (watched == window_)
             return windowEvent(event);
@@ -114,7 +119,7 @@ private:
             if (paths.empty())
                 return true;
             drop->acceptProposedAction();
-            const QPoint p = window_->skin()->mapFrom(window_, drop->position().toPoint());
+            const QPoint p = skin_->mapFrom(window_, drop->position().toPoint());
             // The drop is handled once the file manager has been answered: the import may
             // show dialogs.
             QMetaObject::invokeMethod(
@@ -127,6 +132,7 @@ private:
     }
 
     MainWindow* window_;
+    QWidget* skin_;
 };
 
 }  // namespace

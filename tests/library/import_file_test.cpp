@@ -182,7 +182,7 @@ TEST_F(Import, AFileKnownToThePoolTakesItsTempoWithoutASecondRecord)
     ASSERT_EQ(pool.size(), 2u);
     EXPECT_EQ(std::string(pool[1].path), fresh);
     EXPECT_EQ(pool[1].bpmKnown, 0u);
-    EXPECT_EQ(pool[1].duration, ThePlaylist.entries[1].duration);
+    EXPECT_EQ(uint64_t(pool[1].duration), uint64_t(ThePlaylist.entries[1].duration));
     EXPECT_EQ(ThePlaylist.topRow, 0u);
 }
 

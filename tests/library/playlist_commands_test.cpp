@@ -155,7 +155,7 @@ TEST_F(PlaylistCommands, LoadAsksOverChangesClearsSelectionAndFillsThePool)
     const std::vector<PoolRecord> pool = readPool();
     ASSERT_EQ(pool.size(), 12u);  // the known one plus the eleven others
     EXPECT_EQ(std::string(pool[1].path), "/music/song0.mp3");
-    EXPECT_EQ(pool[1].bpm, 120.0);
+    EXPECT_EQ(double(pool[1].bpm), 120.0);
     EXPECT_EQ(pool[1].bpmKnown, 1u);
 
     // Nothing selected in the files list: nothing loads.

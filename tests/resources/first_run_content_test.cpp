@@ -235,14 +235,14 @@ TEST_F(FirstRunContent, BanksPointIntoSamplesAndFindEverySound)
             EXPECT_TRUE(unpacked.count(upper(fileName))) << fileName;
             EXPECT_EQ(upper(s.name), upper(fileName.substr(0, std::min<size_t>(fileName.size() - 4, 16))));
             EXPECT_EQ(std::string(s.rawPath), source.substr(0, source.size() - 4) + ".raw");
-            EXPECT_GE(s.volume, 0.0);
-            EXPECT_LE(s.volume, 2.0);
-            EXPECT_EQ(s.pan, 0.5);
-            EXPECT_EQ(s.cutoff, 7000.0);
-            EXPECT_EQ(s.resonance, 0.0);
-            EXPECT_EQ(s.startPitch, s.endPitch);
-            EXPECT_GE(s.startPitch, 0.5);
-            EXPECT_LE(s.startPitch, 1.5);
+            EXPECT_GE(double(s.volume), 0.0);
+            EXPECT_LE(double(s.volume), 2.0);
+            EXPECT_EQ(double(s.pan), 0.5);
+            EXPECT_EQ(double(s.cutoff), 7000.0);
+            EXPECT_EQ(double(s.resonance), 0.0);
+            EXPECT_EQ(double(s.startPitch), double(s.endPitch));
+            EXPECT_GE(double(s.startPitch), 0.5);
+            EXPECT_LE(double(s.startPitch), 1.5);
             EXPECT_EQ(s.tiePitch, 1u);
             EXPECT_EQ(s.filterType, 0u);
             EXPECT_EQ(s.loaded.load(), 0u);
@@ -268,7 +268,7 @@ TEST_F(FirstRunContent, ShippedBanksLoadAllEightSoundsThroughTheSampler)
             EXPECT_EQ(sampleSlot(k).loaded.load(), 1u) << k;
             EXPECT_GT(sampleSlot(k).processedBytes.load(), 4000u) << k;
             EXPECT_EQ(name, sampleSlot(k).name);
-            EXPECT_EQ(volume, sampleSlot(k).volume);
+            EXPECT_EQ(volume, double(sampleSlot(k).volume));
         }
     }
     clearBank();

@@ -138,9 +138,9 @@ TEST_F(BankFile, ReadBringsBackTheLastingFieldsAndClearsTheRunTimeOnes)
         EXPECT_EQ(s.sounding.load(), k == 2 ? 1u : 0u);
         EXPECT_STREQ(s.name, ("Name" + std::to_string(k)).c_str());
         EXPECT_STREQ(s.sourcePath, ("/music/source" + std::to_string(k) + ".wav").c_str());
-        EXPECT_EQ(s.volume, std::min(0.1 + k, 2.0));
-        EXPECT_EQ(s.cutoff, 1000.0 + k);
-        EXPECT_EQ(s.startPitch, std::min(0.6 + 0.1 * k, 1.5));
+        EXPECT_EQ(double(s.volume), std::min(0.1 + k, 2.0));
+        EXPECT_EQ(double(s.cutoff), 1000.0 + k);
+        EXPECT_EQ(double(s.startPitch), std::min(0.6 + 0.1 * k, 1.5));
         EXPECT_EQ(s.tiePitch, k % 2);
         EXPECT_EQ(s.filterType, k % 5);
         for (unsigned char b : s.reserved1)
@@ -172,11 +172,11 @@ TEST_F(BankFile, ShortFileFillsOnlyWhatItHolds)
 
     ASSERT_TRUE(readBankFile("short"));
     EXPECT_STREQ(sampleSlot(0).name, "Name0");
-    EXPECT_EQ(sampleSlot(0).volume, 0.1);
+    EXPECT_EQ(double(sampleSlot(0).volume), 0.1);
     EXPECT_STREQ(sampleSlot(1).sourcePath, "/music/source1.wav");
     EXPECT_STREQ(sampleSlot(1).name, "Name1fghij") << "the name is filled as far as the file goes";
-    EXPECT_EQ(sampleSlot(1).volume, 0.25);
-    EXPECT_EQ(sampleSlot(3).volume, 1.75);
+    EXPECT_EQ(double(sampleSlot(1).volume), 0.25);
+    EXPECT_EQ(double(sampleSlot(3).volume), 1.75);
     EXPECT_EQ(sampleBank.selectedBank, 6u);
 }
 
@@ -205,10 +205,10 @@ TEST_F(BankFile, GarbageIsHeldInsideTheFieldsAndRanges)
         const SampleSlot& s = sampleSlot(k);
         EXPECT_EQ(std::strlen(s.name), 255u);
         EXPECT_EQ(std::strlen(s.sourcePath), 1023u);
-        EXPECT_EQ(s.volume, 1.0);
-        EXPECT_EQ(s.startPitch, 1.0);
-        EXPECT_EQ(s.endPitch, 1.0);
-        EXPECT_EQ(s.pan, 0.5);
+        EXPECT_EQ(double(s.volume), 1.0);
+        EXPECT_EQ(double(s.startPitch), 1.0);
+        EXPECT_EQ(double(s.endPitch), 1.0);
+        EXPECT_EQ(double(s.pan), 0.5);
         EXPECT_EQ(s.filterType, 0u);
         EXPECT_EQ(s.loaded.load(), 0u);
     }
@@ -235,7 +235,7 @@ TEST_F(BankFile, ClearBankReleasesEverySoundAndKeepsTheParameters)
         EXPECT_EQ(s.loaded.load(), 0u);
         EXPECT_EQ(s.sounding.load(), 0u);
         EXPECT_STREQ(s.name, "");
-        EXPECT_EQ(s.volume, 0.3);
+        EXPECT_EQ(double(s.volume), 0.3);
         EXPECT_STREQ(s.rawPath, "/x.raw");
         EXPECT_EQ(sampleBuffers[k].unprocessed.load(), nullptr);
         EXPECT_EQ(sampleBuffers[k].processed.load(), nullptr);

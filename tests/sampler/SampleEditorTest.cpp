@@ -100,8 +100,8 @@ TEST_F(SampleEditorTest, SlidersSetTheParametersThroughTheirMappings)
     EXPECT_FALSE(enabled(&editor, 1453)) << "End Pitch is disabled while tied";
 
     slider(&editor, 1450)->setValue(70);
-    EXPECT_DOUBLE_EQ(sampleSlot(2).startPitch, 1.2);
-    EXPECT_DOUBLE_EQ(sampleSlot(2).endPitch, 1.2);
+    EXPECT_DOUBLE_EQ(double(sampleSlot(2).startPitch), 1.2);
+    EXPECT_DOUBLE_EQ(double(sampleSlot(2).endPitch), 1.2);
     EXPECT_EQ(slider(&editor, 1453)->value(), 70) << "the tied end slider follows";
     EXPECT_EQ(text(&editor, 1110), "1.20");
     EXPECT_TRUE(enabled(&editor, 1115));
@@ -110,16 +110,16 @@ TEST_F(SampleEditorTest, SlidersSetTheParametersThroughTheirMappings)
 
     slider(&editor, 1451)->setValue(25);
     slider(&editor, 1454)->setValue(100);
-    EXPECT_DOUBLE_EQ(sampleSlot(2).volume, 0.5);
-    EXPECT_DOUBLE_EQ(sampleSlot(2).pan, 1.0);
+    EXPECT_DOUBLE_EQ(double(sampleSlot(2).volume), 0.5);
+    EXPECT_DOUBLE_EQ(double(sampleSlot(2).pan), 1.0);
     EXPECT_EQ(text(&editor, 1111), "0.50");
     EXPECT_TRUE(enabled(&editor, 6));
     EXPECT_FALSE(enabled(&editor, 7));
 
     slider(&editor, 1452)->setValue(100);
     slider(&editor, 1455)->setValue(45);
-    EXPECT_DOUBLE_EQ(sampleSlot(2).cutoff, 7000.0);
-    EXPECT_DOUBLE_EQ(sampleSlot(2).resonance, 0.45);
+    EXPECT_DOUBLE_EQ(double(sampleSlot(2).cutoff), 7000.0);
+    EXPECT_DOUBLE_EQ(double(sampleSlot(2).resonance), 0.45);
     EXPECT_EQ(text(&editor, 1113), "7000.0 Hz");
     EXPECT_TRUE(enabled(&editor, 7));
 
@@ -128,11 +128,11 @@ TEST_F(SampleEditorTest, SlidersSetTheParametersThroughTheirMappings)
     EXPECT_EQ(sampleSlot(2).tiePitch, 0u);
     EXPECT_TRUE(enabled(&editor, 1453));
     slider(&editor, 1453)->setValue(0);
-    EXPECT_DOUBLE_EQ(sampleSlot(2).endPitch, 0.5);
-    EXPECT_DOUBLE_EQ(sampleSlot(2).startPitch, 1.2);
+    EXPECT_DOUBLE_EQ(double(sampleSlot(2).endPitch), 0.5);
+    EXPECT_DOUBLE_EQ(double(sampleSlot(2).startPitch), 1.2);
     // tying again copies the start pitch to the end
     ControlById<QCheckBox>(&editor, 1102)->click();
-    EXPECT_DOUBLE_EQ(sampleSlot(2).endPitch, 1.2);
+    EXPECT_DOUBLE_EQ(double(sampleSlot(2).endPitch), 1.2);
     EXPECT_EQ(slider(&editor, 1453)->value(), 70);
 
     ControlById<QComboBox>(&editor, 1107)->setCurrentIndex(4);
@@ -191,8 +191,8 @@ TEST_F(SampleEditorTest, ApplyPlayAndRestore)
     EXPECT_EQ(sampleSlot(2).endIndex.load(), unprocessed / 2);
     EXPECT_EQ(processedSound(2), std::vector<int16_t>(sampleBuffers[2].unprocessed.load(),
                                                        sampleBuffers[2].unprocessed.load() + unprocessed / 2));
-    EXPECT_EQ(sampleSlot(2).startPitch, 1.0);
-    EXPECT_EQ(sampleSlot(2).volume, 1.0);
+    EXPECT_EQ(double(sampleSlot(2).startPitch), 1.0);
+    EXPECT_EQ(double(sampleSlot(2).volume), 1.0);
     EXPECT_EQ(slider(&editor, 1450)->value(), 50);
     EXPECT_EQ(slider(&editor, 1451)->value(), 50);
     EXPECT_EQ(slider(&editor, 1452)->value(), 100);
@@ -227,7 +227,7 @@ TEST_F(SampleEditorTest, OkAppliesAndTheCloseBoxDoesNot)
     }
     EXPECT_EQ(std::strlen(sampleSlot(2).name), 255u) << "the name is cut to its field";
     EXPECT_EQ(sampleSlot(2).processedBytes.load(), applied) << "closing by the frame applies nothing";
-    EXPECT_DOUBLE_EQ(sampleSlot(2).startPitch, 1.5) << "while the parameter itself has changed";
+    EXPECT_DOUBLE_EQ(double(sampleSlot(2).startPitch), 1.5) << "while the parameter itself has changed";
     EXPECT_EQ(sampleSlot(2).sounding.load(), 1u) << "and the slot sounds on";
     EXPECT_EQ(processingProgress(), nullptr);
 }

@@ -71,11 +71,11 @@ TEST_F(SampleImport, ImportFillsTheSlot)
     EXPECT_EQ(std::string(s.rawPath), samplesFolder() + "Snare Hit.raw");
     EXPECT_EQ(s.processedBytes.load(), 40000u);
     EXPECT_EQ(s.endIndex.load(), 20000u);
-    EXPECT_EQ(s.volume, 1.0);
+    EXPECT_EQ(double(s.volume), 1.0);
     EXPECT_EQ(s.filterType, 0u);
     EXPECT_EQ(s.tiePitch, 1u);
-    EXPECT_EQ(s.pan, 0.5);
-    EXPECT_EQ(s.cutoff, 7000.0);
+    EXPECT_EQ(double(s.pan), 0.5);
+    EXPECT_EQ(double(s.cutoff), 7000.0);
     // normalised: both buffers hold the same sound, whose loudest frame sums to ~65535
     const int16_t* a = sampleBuffers[2].unprocessed.load();
     const int16_t* b = processed(2);

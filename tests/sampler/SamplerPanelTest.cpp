@@ -256,7 +256,7 @@ TEST_F(SamplerPanelTest, LoadReimportsEverySlotAndAppliesItsParameters)
     EXPECT_EQ(sampleSlot(0).processedBytes.load(), 345848u) << "the stored pitch is applied";
     EXPECT_STREQ(sampleSlot(0).name, "Hit It") << "the stored name is kept";
     EXPECT_EQ(textOf(&panel, 2200), "Hit It");
-    EXPECT_EQ(sampleSlot(0).startPitch, 1.08);
+    EXPECT_EQ(double(sampleSlot(0).startPitch), 1.08);
     const int16_t* thud = sampleBuffers[6].processed.load();
     for (uint32_t i = 0; i < sampleSlot(6).processedBytes.load() / 2; i += 2)
         ASSERT_EQ(thud[i + 1], 0) << "the stored pan silences the right channel";
