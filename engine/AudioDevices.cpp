@@ -292,6 +292,11 @@ void closeAudio(AudioOutput*)
     // The shell calls this for its one master handle; every device this module opened is
     // closed, and the acknowledgement is given even when no master output was open, so
     // that the shell's exit and restart never wait for it in vain.
+    // Both outputs stop rendering before the close can be seen under way: a buffer that
+    // comes back from now on only drains the queue.
+    for (const std::unique_ptr<AudioOutput>* out : {&masterOut, &monitorOut})
+        if (*out)
+            (*out)->queue.closing.closing.store(1);
     closingNow.store(true);
     blockRenderedEvent.set();
     monitorRenderedEvent.set();
