@@ -241,8 +241,13 @@ struct Crossing {
     w.rateSmooth += w.rateStep;
 
     const DeckSpan span = spanOf(deck);
-    double pos = deck.playPos.load() + w.rateSmooth * 4.0;
-    deck.playPos = pos;
+    // A deck at rest leaves playPos alone: storing back the value just read could undo a
+    // seek the user makes in between.
+    double pos = deck.playPos.load();
+    if (const double step = w.rateSmooth * 4.0; step != 0.0) {
+        pos += step;
+        deck.playPos = pos;
+    }
     if (deck.loopOn.load() == 1 && pos > deck.loopEnd.load() - 8.0) [[unlikely]] {
         pos = deck.loopStart;
         jumpTo(deck, pos);

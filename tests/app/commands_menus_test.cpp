@@ -210,6 +210,8 @@ TEST_F(CommandsMenusTest, DeckCommandsNeedTheirDeckUnderTheMouse)
     EXPECT_EQ(decks[1].speed, 10.0);
 
     // Loop Selection on Deck B: a set region starts playing, a second time stops the loop.
+    // The tone arm is held so that the running audio does not move the position checked.
+    mixer.toneArmHeld[1] = 1;
     decks[1].loopStart = decks[1].startPos + 4000.0;
     decks[1].loopEnd = decks[1].startPos + 90000.0;
     RunMainCommand(40241);
@@ -219,6 +221,7 @@ TEST_F(CommandsMenusTest, DeckCommandsNeedTheirDeckUnderTheMouse)
     EXPECT_FALSE(decks[1].loopOn);
     RunMainCommand(40244);
     EXPECT_EQ(decks[1].loopStart, 0.0);
+    mixer.toneArmHeld[1] = 0;
 
     // Cross Fade goes toward the side the cross-fader is not on.
     setCrossFader(0.2);
