@@ -15,9 +15,9 @@ public:
     // Reads the state of every slot at the start of a block.
     void begin();
 
-    // Adds the samples of frames first .. first + n - 1 of the block into sums (left and
-    // right per frame), as the slots play them in slot order.
-    // The sums of eight 16-bit samples are exact in 32-bit integers.
+    // Adds the samples of the block's next n frames into sums (left and right per frame),
+    // as the slots play them. The sums of eight 16-bit samples are exact in 32-bit
+    // integers, so the order of the slots does not matter.
     void addChunk(int32_t (*sums)[2], uint32_t n);
 
     // Hands playIndex and sounding back to the slots.
@@ -35,5 +35,5 @@ private:
     };
     void addSlow(Voice& v, int32_t (*sums)[2], uint32_t n);
 
-    Voice voices_[8];
+    Voice voices_[8];  // one per sampler slot
 };

@@ -28,9 +28,10 @@ public:
     operator T() const noexcept { return load(); }
     T load() const noexcept
     {
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
         // An aligned 8-byte move is atomic; GCC would route the double through an
         // integer register first (two instructions instead of one on the render's path).
+        // Thread-sanitizer builds keep the atomic, which the sanitizer can see.
         if constexpr (std::is_same_v<T, double>) {
             double v;
             asm volatile("movsd %1, %0" : "=x"(v) : "m"(value_));
@@ -41,7 +42,7 @@ public:
     }
     void store(T v) noexcept
     {
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
         if constexpr (std::is_same_v<T, double>) {
             asm volatile("movsd %1, %0" : "=m"(value_) : "x"(v));
             return;
