@@ -1,9 +1,10 @@
 #pragma once
-// The tempo measurement of a load, run on a thread of its own beside the decoder: the
+// The tempo measurement of a load, run on a thread of its own beside the decoder. The
 // loader hands over each converted 16-bit stereo chunk, in order; the feed slows it to 0.8
-// of its speed (when slowed), mixes it to mono and the worker gives it to the tempo
-// library, keeping the latest answer (times 1.25 when slowed), lowered to 200 when above. The tempo-library instance is the
-// feed's from start() to finish() or cancel(); the loader creates and destroys it.
+// of its speed (when slowed) and mixes it to mono on the loader's thread, and the worker
+// gives it to the tempo library, keeping the latest answer (times 1.25 when slowed),
+// lowered to 200 when above. The tempo-library instance is the feed's from start() to
+// finish() or cancel(); the loader creates and destroys it.
 #include "engine/PcmConvert.h"
 #include "engine/Shared.h"
 
