@@ -244,7 +244,7 @@ struct Crossing {
     // A deck at rest leaves playPos alone: storing back the value just read could undo a
     // seek the user makes in between.
     double pos = deck.playPos.load();
-    if (const double step = w.rateSmooth * 4.0; step != 0.0) {
+    if (const double step = w.rateSmooth * 4.0; step != 0.0) [[likely]] {
         pos += step;
         deck.playPos = pos;
     }
