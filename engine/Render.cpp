@@ -294,7 +294,7 @@ struct Crossing {
 
     w.rawPeak = raisePeak(w.rawPeak, frame);
     Stereo out = frame * gain;
-    // The phaser mix belongs to the mix steps but needs only this deck: it is done here.
+    // The phaser mix needs nothing but this deck, so it is done with the deck's frame.
     // The tap is scaled only when it is mixed; one left from an earlier frame is never
     // heard, as the frame that turns the phaser on computes it anew.
     if (deck.phaserOn.load() && !stretchOn) {
