@@ -143,7 +143,7 @@ TEST_F(FullMix, MatchesTheReferenceBlocks)
 {
     const std::vector<int16_t> actual = renderScene(8, 4096);
     const std::filesystem::path expectedPath =
-        std::filesystem::path(__FILE__).parent_path() / "reference" / "full_mix.pcm";
+        std::filesystem::path(MIXORA_ENGINE_REFERENCES) / "full_mix.pcm";
     const std::filesystem::path actualPath =
         std::filesystem::path(MIXORA_BIN_DIR) / "full_mix.pcm.actual";
     auto write = [&](const std::filesystem::path& p) {
