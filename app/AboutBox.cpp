@@ -1,7 +1,7 @@
 #include "app/AboutBox.h"
 
 #include "app/SkinBitmaps.h"
-#include "app/core/DialogBuilder.h"
+#include "ui/DialogBuilder.h"
 
 #include <QDialog>
 #include <QImage>

@@ -2,12 +2,12 @@
 
 #include "app/BackBuffer.h"
 #include "app/MainWindow.h"
-#include "app/core/Settings.h"
 #include "engine/Deck.h"
 #include "engine/DeckEffects.h"
 #include "engine/DeckLoader.h"
 #include "engine/Recorder.h"
 #include "library/Playlist.h"
+#include "ui/Settings.h"
 
 namespace {
 

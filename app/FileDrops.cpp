@@ -6,9 +6,9 @@
 #include "engine/Deck.h"
 #include "library/DeckLoading.h"
 #include "library/Import.h"
-#include "library/ImportProgressWindow.h"
 #include "library/ImportReport.h"
 #include "library/Playlist.h"
+#include "ui/ImportProgressWindow.h"
 
 #include <QWidget>
 

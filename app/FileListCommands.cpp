@@ -1,12 +1,12 @@
 #include "app/FileListCommands.h"
 
-#include "app/core/TextHelpers.h"
-#include "app/core/UserDialogs.h"
 #include "engine/Recorder.h"
-#include "library/FileLists.h"
-#include "library/ImportProgressWindow.h"
 #include "library/PlaylistCommands.h"
 #include "library/PlaylistDecks.h"
+#include "ui/FileLists.h"
+#include "ui/ImportProgressWindow.h"
+#include "ui/TextHelpers.h"
+#include "ui/UserDialogs.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>

@@ -4,9 +4,9 @@
 #include "app/SkinControl.h"
 #include "app/SkinDraw.h"
 #include "app/SkinPointer.h"
-#include "app/core/TextHelpers.h"
 #include "engine/Recorder.h"
-#include "library/FileLists.h"
+#include "ui/FileLists.h"
+#include "ui/TextHelpers.h"
 
 #include <QString>
 

@@ -7,10 +7,10 @@
 #include "app/SkinControl.h"
 #include "app/SkinPointer.h"
 #include "app/SkinResources.h"
-#include "app/core/Settings.h"
 #include "engine/Recorder.h"
-#include "library/FileLists.h"
 #include "library/Playlist.h"
+#include "ui/FileLists.h"
+#include "ui/Settings.h"
 
 #include <QCoreApplication>
 #include <QThread>

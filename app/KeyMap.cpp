@@ -6,11 +6,11 @@
 #include "app/SkinControl.h"
 #include "app/SkinDraw.h"
 #include "app/SkinPointer.h"
-#include "app/core/Settings.h"
 #include "engine/DeckEffects.h"
 #include "engine/MixerState.h"
 #include "engine/Transport.h"
 #include "sampler/SamplerTriggers.h"
+#include "ui/Settings.h"
 
 #include <QString>
 

@@ -3,13 +3,13 @@
 #include "app/AutoDj.h"
 #include "app/MainWindow.h"
 #include "app/SkinControl.h"
-#include "app/core/Settings.h"
 #include "engine/AudioDevices.h"
 #include "engine/DeckLoader.h"
 #include "engine/EngineFlags.h"
 #include "engine/Recorder.h"
 #include "engine/Render.h"
 #include "library/AutoScan.h"
+#include "ui/Settings.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>

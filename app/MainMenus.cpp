@@ -8,8 +8,8 @@
 #include "app/SkinBitmaps.h"
 #include "app/SkinPointer.h"
 #include "app/SkinResources.h"
-#include "app/core/Settings.h"
 #include "engine/Deck.h"
+#include "ui/Settings.h"
 
 #include <QAction>
 #include <QMenu>

@@ -17,20 +17,20 @@
 #include "app/SkinDraw.h"
 #include "app/SkinPointer.h"
 #include "app/SkinResources.h"
-#include "app/core/Settings.h"
-#include "app/core/UserDialogs.h"
 #include "engine/DeckEffects.h"
 #include "engine/MixerState.h"
 #include "engine/Recorder.h"
 #include "engine/Transport.h"
 #include "library/AutoScan.h"
 #include "library/DeckLoading.h"
-#include "library/FileLists.h"
 #include "library/MediaPoolDialog.h"
 #include "library/Playlist.h"
 #include "library/PlaylistCommands.h"
 #include "library/PlaylistDecks.h"
 #include "library/PlaylistWindows.h"
+#include "ui/FileLists.h"
+#include "ui/Settings.h"
+#include "ui/UserDialogs.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -13,12 +13,12 @@
 #include "app/SkinDraw.h"
 #include "app/SkinPointer.h"
 #include "app/SkinResources.h"
-#include "app/core/Settings.h"
 #include "engine/DeckEffects.h"
 #include "engine/MixerState.h"
 #include "engine/Transport.h"
-#include "library/FileLists.h"
 #include "library/Playlist.h"
+#include "ui/FileLists.h"
+#include "ui/Settings.h"
 
 #include <QWidget>
 

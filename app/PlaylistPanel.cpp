@@ -5,8 +5,8 @@
 #include "app/SkinDraw.h"
 #include "app/SkinPointer.h"
 #include "app/SkinResources.h"
-#include "app/core/TextHelpers.h"
 #include "library/Playlist.h"
+#include "ui/TextHelpers.h"
 
 #include <QString>
 

@@ -6,14 +6,14 @@
 #include "app/SkinControl.h"
 #include "app/SkinDraw.h"
 #include "app/SkinResources.h"
-#include "app/core/Settings.h"
-#include "app/core/TextHelpers.h"
 #include "engine/FadeCurve.h"
 #include "engine/LevelMeters.h"
 #include "engine/ProgramFolder.h"
 #include "engine/Recorder.h"
+#include "engine/SampleBank.h"
 #include "engine/Transport.h"
-#include "sampler/SampleBank.h"
+#include "ui/Settings.h"
+#include "ui/TextHelpers.h"
 
 #include <QMetaObject>
 

@@ -10,11 +10,11 @@
 #include "app/SkinDraw.h"
 #include "app/SkinPointer.h"
 #include "app/SkinView.h"
-#include "app/core/Settings.h"
 #include "engine/MixerState.h"
 #include "engine/Transport.h"
-#include "library/FileLists.h"
 #include "library/Playlist.h"
+#include "ui/FileLists.h"
+#include "ui/Settings.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -5,10 +5,10 @@
 #include "app/RefreshDisplays.h"
 #include "app/RefreshMouse.h"
 #include "app/SkinDraw.h"
-#include "app/core/Settings.h"
 #include "engine/DeckEffects.h"
 #include "engine/EngineFlags.h"
 #include "engine/Transport.h"
+#include "ui/Settings.h"
 
 #include <QCoreApplication>
 

@@ -7,12 +7,12 @@
 #include "app/RefreshMouse.h"
 #include "app/RefreshTick.h"
 #include "app/StartupWindows.h"
-#include "app/core/Settings.h"
 #include "engine/AudioDevices.h"
 #include "engine/DeckLoader.h"
 #include "engine/TempoBinding.h"
 #include "library/AutoScan.h"
 #include "sampler/SlotMemory.h"
+#include "ui/Settings.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "app/SkinBitmaps.h"
 
-#include "app/core/DialogLook.h"
+#include "ui/DialogLook.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "app/SkinControl.h"
 
 #include "app/SkinBitmaps.h"
-#include "app/core/SavedControls.h"
+#include "ui/SavedControls.h"
 
 #include <cmath>
 

@@ -3,9 +3,9 @@
 #include "app/BackBuffer.h"
 #include "app/PlaylistPanel.h"
 #include "app/SkinControl.h"
-#include "app/core/Settings.h"
 #include "engine/Deck.h"
-#include "library/FileLists.h"
+#include "ui/FileLists.h"
+#include "ui/Settings.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "app/SkinResources.h"
 
 #include "app/SkinBitmaps.h"
-#include "app/core/DialogLook.h"
+#include "ui/DialogLook.h"
 
 #include <QPixmap>
 

@@ -3,13 +3,13 @@
 // `ffmpeg -c:a wmav2 -b:a 128k` encoding the same audio from a WAV file in the same run.
 // Each export reports the tool's best time ("cli_ms") and our best over it ("ratio";
 // target 1.2).
-#include "app/core/Settings.h"
-#include "app/core/UserDialogs.h"
 #include "engine/Deck.h"
 #include "engine/DeckHooks.h"
 #include "engine/WavFile.h"
-#include "export/ExportFormats.h"
 #include "export/ExportWorker.h"
+#include "ui/ExportFormats.h"
+#include "ui/Settings.h"
+#include "ui/UserDialogs.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,6 @@
 // (`ffmpeg -i FILE -f s16le -y /dev/null`). Each load reports the tool's time ("cli_ms")
 // and our time over it ("ratio"; targets 2.5 with detection, 1.3 without). The third
 // benchmark times the load command until the deck can sound (hasAudio; target 50 ms).
-#include "app/core/Settings.h"
 #include "engine/Deck.h"
 #include "engine/DeckLoader.h"
 #include "engine/MixerState.h"
@@ -12,6 +11,7 @@
 #include "engine/WavFile.h"
 #include "library/DeckLoaderBinding.h"
 #include "library/MediaPool.h"
+#include "ui/Settings.h"
 
 #include <benchmark/benchmark.h>
 

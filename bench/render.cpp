@@ -7,7 +7,7 @@
 #include "engine/MixerState.h"
 #include "engine/RealTime.h"
 #include "engine/Render.h"
-#include "sampler/SampleBank.h"
+#include "engine/SampleBank.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 #include "app/SkinControl.h"
 #include "app/SkinDraw.h"
 #include "app/SkinResources.h"
-#include "app/core/Settings.h"
 #include "resources/SkinPictures.h"
+#include "ui/Settings.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,12 +7,12 @@
 #include "app/Application.h"
 #include "app/MainLoop.h"
 #include "app/SkinBitmaps.h"
-#include "app/core/Settings.h"
 #include "engine/Deck.h"
 #include "engine/DeckLoader.h"
 #include "engine/EngineFlags.h"
 #include "engine/ProgramFolder.h"
 #include "engine/WavFile.h"
+#include "ui/Settings.h"
 
 #include <benchmark/benchmark.h>
 

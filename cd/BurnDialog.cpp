@@ -10,11 +10,11 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/core/UserDialogs.h"
 #include "cd/BurnStaging.h"
 #include "cd/CdHostHooks.h"
 #include "cd/CdProgressEvents.h"
 #include "engine/WavFile.h"
+#include "ui/UserDialogs.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/DialogBuilder.h"
 #include "cd/DiscMaster.h"
+#include "ui/DialogBuilder.h"
 
 class QComboBox;
 class QLabel;

@@ -1,9 +1,10 @@
 #include "cd/CdMp3Output.h"
 
-#include "app/core/Settings.h"
-#include "app/core/UserDialogs.h"
 #include "cd/CdDrive.h"
-#include "export/Mp3Encoder.h"
+#include "engine/Mp3Encoder.h"
+#include "ui/ExportFormats.h"
+#include "ui/Settings.h"
+#include "ui/UserDialogs.h"
 
 namespace {
 // Room for the frames of ten sectors (11760 samples) and what LAME holds back.

@@ -4,7 +4,7 @@
 // the track starts and unloaded when it is finished.
 #include "cd/CdTrackOutput.h"
 
-#include "export/Mp3FileWriter.h"
+#include "engine/Mp3FileWriter.h"
 
 class CdMp3Output : public CdTrackOutput {
 public:

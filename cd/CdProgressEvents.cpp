@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QProgressBar>
 
-#include "app/core/UserDialogs.h"
 #include "cd/CdHostHooks.h"
+#include "ui/UserDialogs.h"
 
 CDProgressEvents& CDProgressEvents::instance()
 {

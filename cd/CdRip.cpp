@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/core/Settings.h"
 #include "cd/CdDrive.h"
 #include "cd/CdTrackOutput.h"
+#include "ui/Settings.h"
 
 void ripCdTrack(int device, int track, const std::string& path, CdTrackOutput& output,
                 const CdRipProgress& progress)

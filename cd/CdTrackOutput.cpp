@@ -1,9 +1,9 @@
 #include "cd/CdTrackOutput.h"
 
-#include "app/core/Settings.h"
 #include "cd/CdMp3Output.h"
 #include "cd/CdWavOutput.h"
 #include "cd/CdWmaOutput.h"
+#include "ui/Settings.h"
 
 std::unique_ptr<CdTrackOutput> makeCdTrackOutput(uint32_t formatIndex,
                                                  const SettingsRecord& settings, QWidget* owner)

@@ -1,7 +1,7 @@
 #include "cd/CdWmaOutput.h"
 
-#include "app/core/UserDialogs.h"
 #include "cd/CdDrive.h"
+#include "ui/UserDialogs.h"
 
 namespace {
 // Ten sectors of 588 frames at 44100 Hz, in 100 ns units (truncated, as the writer takes it).

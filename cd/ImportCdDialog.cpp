@@ -11,13 +11,13 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/core/FolderChoice.h"
-#include "app/core/Settings.h"
-#include "app/core/UserDialogs.h"
 #include "cd/CdDrive.h"
 #include "cd/CdHostHooks.h"
 #include "cd/CdRip.h"
-#include "export/ExportSettingsDialogs.h"
+#include "ui/ExportSettingsDialogs.h"
+#include "ui/FolderChoice.h"
+#include "ui/Settings.h"
+#include "ui/UserDialogs.h"
 
 namespace {
 

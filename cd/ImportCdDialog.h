@@ -6,7 +6,7 @@
 // messages every tenth sector, so Stop and the timer are served while it runs.
 #include <string>
 
-#include "app/core/DialogBuilder.h"
+#include "ui/DialogBuilder.h"
 
 class QComboBox;
 class QLabel;

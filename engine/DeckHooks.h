@@ -36,6 +36,9 @@ struct DeckHooks {
     void (*addPoolRecord)(const MediaInfo& info, double bpm) = nullptr;
     // Play-list entry `index`; false when there is none.
     bool (*playlistEntry)(uint32_t index, DeckEntryInfo& entry) = nullptr;
+    // Stores region k (start, end in 100 ns units) in play-list entry `index` and marks the
+    // list modified; nothing when there is no such entry.
+    void (*storePlaylistRegion)(uint32_t index, int k, int64_t start, int64_t end) = nullptr;
 
     // --- text (main thread) ---
     // A duration in 100 ns units as the shell writes it ("3:25").

@@ -10,9 +10,9 @@
 #include "engine/Phaser.h"
 #include "engine/ReadFrame.h"
 #include "engine/RealTime.h"
+#include "engine/SampleBank.h"
 #include "engine/SamplerMix.h"
 #include "engine/Stereo.h"
-#include "sampler/SampleBank.h"
 
 #include <cmath>
 #include <cstring>

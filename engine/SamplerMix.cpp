@@ -1,6 +1,6 @@
 #include "engine/SamplerMix.h"
 
-#include "sampler/SampleBank.h"
+#include "engine/SampleBank.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,12 +1,12 @@
 #include "export/ExportDialog.h"
 
-#include "app/core/FolderChoice.h"
-#include "app/core/Settings.h"
-#include "app/core/TextHelpers.h"
-#include "app/core/UserDialogs.h"
-#include "export/ExportFormats.h"
-#include "export/ExportSettingsDialogs.h"
-#include "library/FileLists.h"
+#include "ui/ExportFormats.h"
+#include "ui/ExportSettingsDialogs.h"
+#include "ui/FileLists.h"
+#include "ui/FolderChoice.h"
+#include "ui/Settings.h"
+#include "ui/TextHelpers.h"
+#include "ui/UserDialogs.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

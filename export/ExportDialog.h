@@ -6,9 +6,9 @@
 // The opener fills the source fields of the settings' export block first (selection mode,
 // deck, label, duration); in recording mode the dialog takes the source from the
 // recordings list itself.
-#include "app/core/DialogBuilder.h"
 #include "engine/Deck.h"
 #include "export/ExportWorker.h"
+#include "ui/DialogBuilder.h"
 
 #include <string>
 

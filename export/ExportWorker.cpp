@@ -1,16 +1,16 @@
 #include "export/ExportWorker.h"
 
-#include "app/core/Settings.h"
-#include "app/core/TextHelpers.h"
-#include "app/core/UserDialogs.h"
 #include "engine/Deck.h"
 #include "engine/DeckHooks.h"
 #include "engine/MediaRuntime.h"
+#include "engine/Mp3Encoder.h"
+#include "engine/Mp3FileWriter.h"
 #include "engine/PcmConvert.h"
 #include "engine/WavFile.h"
-#include "export/ExportFormats.h"
-#include "export/Mp3Encoder.h"
-#include "export/Mp3FileWriter.h"
+#include "ui/ExportFormats.h"
+#include "ui/Settings.h"
+#include "ui/TextHelpers.h"
+#include "ui/UserDialogs.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,12 +1,12 @@
 #include "export/HeadsetSync.h"
 
-#include "app/core/Settings.h"
 #include "engine/Deck.h"
 #include "engine/DeckHooks.h"
 #include "engine/DeckLoader.h"
 #include "engine/MixerState.h"
 #include "engine/ProgramFolder.h"
 #include "engine/Transport.h"
+#include "ui/Settings.h"
 
 #include <QCheckBox>
 #include <QLabel>

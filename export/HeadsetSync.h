@@ -2,7 +2,7 @@
 // Headset sync (template 363, " Syncronize USB Headset"): shifts the monitor output against
 // the master by -250 .. +250 ms with a slider, and offers a test: the metronome looping
 // on Deck A with the cross-fader at Deck A, so that headset and speakers can be matched.
-#include "app/core/DialogBuilder.h"
+#include "ui/DialogBuilder.h"
 
 #include <string>
 

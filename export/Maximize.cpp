@@ -2,7 +2,7 @@
 
 #include "engine/WavFile.h"
 #include "export/ExportWorker.h"
-#include "library/ImportProgressWindow.h"
+#include "ui/ImportProgressWindow.h"
 
 #include <algorithm>
 #include <cmath>

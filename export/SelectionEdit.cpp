@@ -1,8 +1,7 @@
 #include "export/SelectionEdit.h"
 
-#include "app/core/TextHelpers.h"
 #include "engine/DeckHooks.h"
-#include "library/Playlist.h"
+#include "ui/TextHelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -303,12 +302,8 @@ void saveRegion(SelectionEdit& edit, int k)
     const int64_t end = int64_t((deck.loopEnd.load() - deck.startPos.load()) * kUnitsPerByte);
     deck.regions[k].start = start;
     deck.regions[k].end = end;
-    const uint32_t entry = deck.playlistIndex.load();
-    if (deck.fromPlaylist.load() && entry < uint32_t(PlaylistSlots)) {
-        ThePlaylist.entries[entry].regions[k][0] = uint64_t(start);
-        ThePlaylist.entries[entry].regions[k][1] = uint64_t(end);
-        PlaylistModified = true;
-    }
+    if (deck.fromPlaylist.load() && deckHooks.storePlaylistRegion)
+        deckHooks.storePlaylistRegion(deck.playlistIndex.load(), k, start, end);
 }
 
 void loadRegion(SelectionEdit& edit, int k)

@@ -1,9 +1,9 @@
 #include "export/SelectionEditor.h"
 
-#include "app/core/UserDialogs.h"
 #include "engine/Transport.h"
 #include "export/ExportDialog.h"
-#include "export/WaveformPicture.h"
+#include "ui/UserDialogs.h"
+#include "ui/WaveformPicture.h"
 
 #include <QCheckBox>
 #include <QComboBox>

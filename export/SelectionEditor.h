@@ -3,8 +3,8 @@
 // waveform in which the user sets the deck's selection (its loop region) with both mouse
 // buttons, moves, halves, doubles or snaps it to whole beats, stores it as one of five
 // regions, plays the deck and exports the selection. A 1 ms timer moves the play cursor.
-#include "app/core/DialogBuilder.h"
 #include "export/SelectionEdit.h"
+#include "ui/DialogBuilder.h"
 
 #include <QImage>
 

@@ -1,7 +1,6 @@
 // BPM AutoScan: one step per tick of the scan timer, never more than a few slices of audio.
 #include "library/AutoScan.h"
 
-#include "app/core/Settings.h"
 #include "engine/MediaRuntime.h"
 #include "engine/PathText.h"
 #include "engine/PcmConvert.h"
@@ -10,6 +9,7 @@
 #include "library/Import.h"
 #include "library/MediaPool.h"
 #include "library/Playlist.h"
+#include "ui/Settings.h"
 
 #include <QGuiApplication>
 

@@ -1,13 +1,13 @@
 #include "library/DeckLoaderBinding.h"
 
-#include "app/core/Settings.h"
-#include "app/core/TextHelpers.h"
-#include "app/core/UserDialogs.h"
 #include "engine/DeckHooks.h"
 #include "engine/DeckSettings.h"
 #include "engine/MediaInfo.h"
 #include "library/MediaPool.h"
 #include "library/Playlist.h"
+#include "ui/Settings.h"
+#include "ui/TextHelpers.h"
+#include "ui/UserDialogs.h"
 
 #include <cstdio>
 
@@ -50,6 +50,15 @@ bool playlistEntry(uint32_t index, DeckEntryInfo& out)
     return true;
 }
 
+void storePlaylistRegion(uint32_t index, int k, int64_t start, int64_t end)
+{
+    if (index >= uint32_t(PlaylistSlots) || k < 0 || k > 4)
+        return;
+    ThePlaylist.entries[index].regions[k][0] = uint64_t(start);
+    ThePlaylist.entries[index].regions[k][1] = uint64_t(end);
+    PlaylistModified = true;
+}
+
 }  // namespace
 
 void bindDeckLoaderToLibrary()
@@ -57,6 +66,7 @@ void bindDeckLoaderToLibrary()
     deckHooks.findPoolTempo = &findPoolTempo;
     deckHooks.addPoolRecord = &addPoolRecord;
     deckHooks.playlistEntry = &playlistEntry;
+    deckHooks.storePlaylistRegion = &storePlaylistRegion;
     deckHooks.showMessage = [](const char* text, const char* caption) { ShowMessage(nullptr, text, caption); };
     deckHooks.durationText = &DurationText;
 

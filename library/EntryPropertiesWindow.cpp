@@ -1,14 +1,14 @@
 // The entry properties window (template 345).
 #include "library/PlaylistWindows.h"
 
-#include "app/core/DialogBuilder.h"
-#include "app/core/TextHelpers.h"
-#include "app/core/UpDownArrows.h"
 #include "engine/PathText.h"
 #include "library/GenreList.h"
 #include "library/MediaPool.h"
 #include "library/Playlist.h"
 #include "library/ReportList.h"
+#include "ui/DialogBuilder.h"
+#include "ui/TextHelpers.h"
+#include "ui/UpDownArrows.h"
 
 #include <QCollator>
 #include <QComboBox>

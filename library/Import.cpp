@@ -1,14 +1,14 @@
 // importFile: one media file into the next free slot of the play list.
 #include "library/Import.h"
 
-#include "app/core/Settings.h"
 #include "engine/MediaInfo.h"
 #include "engine/PathText.h"
 #include "engine/WavFile.h"
 #include "library/GenreList.h"
-#include "library/ImportProgressWindow.h"
 #include "library/MediaPool.h"
 #include "library/Playlist.h"
+#include "ui/ImportProgressWindow.h"
+#include "ui/Settings.h"
 
 #include <QCoreApplication>
 

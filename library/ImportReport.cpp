@@ -1,8 +1,8 @@
 #include "library/ImportReport.h"
 
-#include "app/core/DialogBuilder.h"
 #include "engine/PathText.h"
 #include "library/Import.h"
+#include "ui/DialogBuilder.h"
 
 #include <QCollator>
 #include <QLabel>

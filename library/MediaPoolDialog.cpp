@@ -1,15 +1,15 @@
 #include "library/MediaPoolDialog.h"
 
-#include "app/core/DialogBuilder.h"
-#include "app/core/Settings.h"
-#include "app/core/TextHelpers.h"
-#include "app/core/UserDialogs.h"
 #include "engine/PathText.h"
 #include "library/Import.h"
-#include "library/ImportProgressWindow.h"
 #include "library/MediaPool.h"
 #include "library/Playlist.h"
 #include "library/ReportList.h"
+#include "ui/DialogBuilder.h"
+#include "ui/ImportProgressWindow.h"
+#include "ui/Settings.h"
+#include "ui/TextHelpers.h"
+#include "ui/UserDialogs.h"
 
 #include <QDesktopServices>
 #include <QHeaderView>

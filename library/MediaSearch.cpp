@@ -1,19 +1,19 @@
 #include "library/MediaSearch.h"
 
-#include "app/core/DialogBuilder.h"
-#include "app/core/FolderChoice.h"
-#include "app/core/Settings.h"
-#include "app/core/TextHelpers.h"
 #include "engine/DeckHooks.h"
 #include "engine/MediaInfo.h"
 #include "engine/PathText.h"
 #include "engine/WavFile.h"
-#include "library/FileLists.h"
 #include "library/Import.h"
-#include "library/ImportProgressWindow.h"
 #include "library/Playlist.h"
 #include "library/ReportList.h"
 #include "library/SearchResults.h"
+#include "ui/DialogBuilder.h"
+#include "ui/FileLists.h"
+#include "ui/FolderChoice.h"
+#include "ui/ImportProgressWindow.h"
+#include "ui/Settings.h"
+#include "ui/TextHelpers.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -1,15 +1,15 @@
 #include "library/PlaylistCommands.h"
 
-#include "app/core/Settings.h"
-#include "app/core/TextHelpers.h"
-#include "app/core/UserDialogs.h"
-#include "library/ChooseFiles.h"
-#include "library/FileLists.h"
+#include "library/AutoScan.h"
 #include "library/Import.h"
 #include "library/MediaPool.h"
 #include "library/Playlist.h"
 #include "library/PlaylistFile.h"
-#include "library/AutoScan.h"
+#include "ui/ChooseFiles.h"
+#include "ui/FileLists.h"
+#include "ui/Settings.h"
+#include "ui/TextHelpers.h"
+#include "ui/UserDialogs.h"
 
 #include <QDesktopServices>
 #include <QString>

@@ -1,14 +1,14 @@
 #include "library/PlaylistDecks.h"
 
-#include "app/core/Settings.h"
-#include "app/core/UserDialogs.h"
 #include "engine/Deck.h"
 #include "engine/MixerState.h"
 #include "library/DeckLoading.h"
-#include "library/FileLists.h"
 #include "library/Import.h"
 #include "library/Playlist.h"
 #include "library/PlaylistCommands.h"
+#include "ui/FileLists.h"
+#include "ui/Settings.h"
+#include "ui/UserDialogs.h"
 
 void sendSelectedToDeck(int deckIndex)
 {

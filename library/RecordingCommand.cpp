@@ -1,9 +1,9 @@
 #include "library/RecordingCommand.h"
 
-#include "app/core/TextHelpers.h"
-#include "app/core/UserDialogs.h"
 #include "engine/Recorder.h"
-#include "library/FileLists.h"
+#include "ui/FileLists.h"
+#include "ui/TextHelpers.h"
+#include "ui/UserDialogs.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #include "library/ReportList.h"
 
-#include "app/core/DialogBuilder.h"
-#include "app/core/TextHelpers.h"
+#include "ui/DialogBuilder.h"
+#include "ui/TextHelpers.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>

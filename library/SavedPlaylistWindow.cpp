@@ -1,12 +1,12 @@
 // The properties window of a saved play-list file (template 371).
 #include "library/PlaylistWindows.h"
 
-#include "app/core/DialogBuilder.h"
-#include "app/core/TextHelpers.h"
 #include "engine/PathText.h"
 #include "library/Playlist.h"
 #include "library/PlaylistFile.h"
 #include "library/ReportList.h"
+#include "ui/DialogBuilder.h"
+#include "ui/TextHelpers.h"
 
 #include <QGroupBox>
 #include <QHeaderView>

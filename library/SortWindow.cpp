@@ -1,9 +1,9 @@
 // The modeless sort window (template 342, " Sort Playlist").
 #include "library/PlaylistWindows.h"
 
-#include "app/core/DialogBuilder.h"
-#include "app/core/Settings.h"
 #include "library/Playlist.h"
+#include "ui/DialogBuilder.h"
+#include "ui/Settings.h"
 
 #include <QListWidget>
 #include <QPointer>

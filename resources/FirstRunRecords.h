@@ -1,8 +1,8 @@
 #pragma once
 // The records the first run writes: the demo play list and the two shipped sample banks,
 // built from the shipped media's descriptions with their paths in this program's folders.
+#include "engine/SampleBank.h"
 #include "library/Playlist.h"
-#include "sampler/SampleBank.h"
 
 #include <string>
 

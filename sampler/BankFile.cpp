@@ -1,10 +1,10 @@
 #include "sampler/BankFile.h"
 
-#include "app/core/TextHelpers.h"
 #include "engine/ProgramFolder.h"
-#include "sampler/SampleBank.h"
+#include "engine/SampleBank.h"
 #include "sampler/SamplerDisplay.h"
 #include "sampler/SlotMemory.h"
+#include "ui/TextHelpers.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,12 +1,12 @@
 #include "sampler/SampleDecode.h"
 
-#include "app/core/UserDialogs.h"
 #include "engine/MediaRuntime.h"
 #include "engine/PathText.h"
 #include "engine/PcmConvert.h"
 #include "engine/ProgramFolder.h"
 #include "engine/WavFile.h"
 #include "sampler/SamplerDisplay.h"
+#include "ui/UserDialogs.h"
 
 #include <QString>
 

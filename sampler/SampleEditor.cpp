@@ -1,15 +1,15 @@
 #include "sampler/SampleEditor.h"
 
-#include "app/core/DialogLook.h"
-#include "app/core/TextHelpers.h"
 #include "engine/FadeCurve.h"
 #include "engine/MapRange.h"
-#include "sampler/SampleBank.h"
+#include "engine/SampleBank.h"
 #include "sampler/SampleImport.h"
 #include "sampler/SampleProcessing.h"
 #include "sampler/SamplerPanel.h"
 #include "sampler/SamplerTriggers.h"
 #include "sampler/SlotPicture.h"
+#include "ui/DialogLook.h"
+#include "ui/TextHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 // The sample editor " Edit Sample Parameters #n" (template 370): the name, pitch glide,
 // volume and pan, and filter of the slot currentSlot, its processed waveform and a
 // Play button.
-#include "app/core/DialogBuilder.h"
 #include "sampler/SamplerDisplay.h"
+#include "ui/DialogBuilder.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
 #include "sampler/SampleImport.h"
 
-#include "sampler/SampleBank.h"
+#include "engine/SampleBank.h"
 #include "sampler/SampleDecode.h"
 #include "sampler/SamplerDisplay.h"
 #include "sampler/SlotMemory.h"

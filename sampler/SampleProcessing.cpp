@@ -1,7 +1,7 @@
 #include "sampler/SampleProcessing.h"
 
 #include "engine/PcmConvert.h"
-#include "sampler/SampleBank.h"
+#include "engine/SampleBank.h"
 #include "sampler/SamplerDisplay.h"
 #include "sampler/SlotMemory.h"
 #include "sampler/SoundShaping.h"

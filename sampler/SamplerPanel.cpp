@@ -1,21 +1,21 @@
 #include "sampler/SamplerPanel.h"
 
-#include "app/core/DialogLook.h"
-#include "app/core/Settings.h"
-#include "app/core/TextHelpers.h"
-#include "app/core/UserDialogs.h"
 #include "engine/MixerState.h"
 #include "engine/ProgramFolder.h"
-#include "library/ChooseFiles.h"
-#include "library/FileLists.h"
+#include "engine/SampleBank.h"
 #include "sampler/BankFile.h"
-#include "sampler/SampleBank.h"
 #include "sampler/SampleEditor.h"
 #include "sampler/SampleImport.h"
 #include "sampler/SampleProcessing.h"
 #include "sampler/SamplerTriggers.h"
 #include "sampler/ShadedButton.h"
 #include "sampler/SlotPicture.h"
+#include "ui/ChooseFiles.h"
+#include "ui/DialogLook.h"
+#include "ui/FileLists.h"
+#include "ui/Settings.h"
+#include "ui/TextHelpers.h"
+#include "ui/UserDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,8 +2,8 @@
 // The sampler panel " Mixora Sampler - Control Panel" (template 369): the eight slots
 // with their trigger, Load and Edit buttons and pictures, the master volume, the Monitor
 // switch and the named banks.
-#include "app/core/DialogBuilder.h"
 #include "sampler/SamplerDisplay.h"
+#include "ui/DialogBuilder.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "sampler/SamplerTriggers.h"
 
-#include "sampler/SampleBank.h"
+#include "engine/SampleBank.h"
 
 void triggerSlot(uint32_t slot)
 {

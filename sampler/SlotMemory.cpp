@@ -1,7 +1,7 @@
 #include "sampler/SlotMemory.h"
 
 #include "engine/AudioDevices.h"
-#include "sampler/SampleBank.h"
+#include "engine/SampleBank.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #include "sampler/SlotPicture.h"
 
-#include "export/WaveformPicture.h"
+#include "ui/WaveformPicture.h"
 
-#include "sampler/SampleBank.h"
+#include "engine/SampleBank.h"
 #include "sampler/SamplerDisplay.h"
 
 #include <QPainter>

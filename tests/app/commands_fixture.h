@@ -9,11 +9,11 @@
 #include "app/RefreshTick.h"
 #include "app/SkinControl.h"
 #include "app/SkinView.h"
-#include "app/core/Settings.h"
-#include "app/core/UserDialogs.h"
 #include "engine/Deck.h"
 #include "engine/DeckLoader.h"
 #include "tests/support/TestHome.h"
+#include "ui/Settings.h"
+#include "ui/UserDialogs.h"
 
 #include <gtest/gtest.h>
 

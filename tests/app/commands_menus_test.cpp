@@ -5,17 +5,17 @@
 #include "app/AboutBox.h"
 #include "app/AutoDj.h"
 #include "app/BackBuffer.h"
-#include "app/SkinBitmaps.h"
 #include "app/MainCommands.h"
 #include "app/MainMenus.h"
 #include "app/RefreshMouse.h"
+#include "app/SkinBitmaps.h"
 #include "app/SkinMouse.h"
 #include "app/SkinPointer.h"
 #include "engine/DeckEffects.h"
 #include "engine/MixerState.h"
 #include "engine/Recorder.h"
-#include "library/FileLists.h"
 #include "library/Playlist.h"
+#include "ui/FileLists.h"
 
 #include <QAction>
 #include <QDialog>

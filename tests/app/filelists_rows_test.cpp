@@ -5,8 +5,8 @@
 #include "app/SkinBitmaps.h"
 #include "app/SkinControl.h"
 #include "engine/Recorder.h"
-#include "library/FileLists.h"
 #include "tests/support/TestHome.h"
+#include "ui/FileLists.h"
 
 #include <gtest/gtest.h>
 

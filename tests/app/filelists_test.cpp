@@ -1,11 +1,11 @@
 // The recordings and saved play-lists lists: filling them from their folders, selection,
 // the scroll range, and their commands with the questions answered by a scripted user.
 #include "app/FileListCommands.h"
-#include "app/core/UserDialogs.h"
-#include "library/FileLists.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/WavHeader.h"
+#include "ui/FileLists.h"
+#include "ui/UserDialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "engine/DeckEffects.h"
 #include "engine/MixerState.h"
 #include "engine/Transport.h"
-#include "library/FileLists.h"
 #include "library/Playlist.h"
+#include "ui/FileLists.h"
 
 namespace commandstest {
 namespace {

@@ -3,13 +3,13 @@
 #include "app/AutoDj.h"
 #include "app/MainLoop.h"
 #include "app/SkinControl.h"
-#include "app/core/Settings.h"
 #include "engine/Deck.h"
 #include "engine/DeckEffects.h"
 #include "engine/DeckLoader.h"
 #include "engine/EngineFlags.h"
 #include "engine/Recorder.h"
 #include "library/Playlist.h"
+#include "ui/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,6 @@
 #include "tests/app/skin_fixture.h"
 
 #include "app/MainWindow.h"
-#include "app/core/UserDialogs.h"
 #include "app/RefreshDisplays.h"
 #include "app/RefreshMouse.h"
 #include "app/RefreshTick.h"
@@ -15,6 +14,7 @@
 #include "engine/Transport.h"
 #include "library/Playlist.h"
 #include "tests/support/TestHome.h"
+#include "ui/UserDialogs.h"
 
 #include <QThread>
 

@@ -1,14 +1,14 @@
-#include "app/core/SettingsPanel.h"
+#include "app/SettingsPanel.h"
 
-#include "app/core/SavedControls.h"
-#include "app/core/Settings.h"
-#include "app/core/UserDialogs.h"
 #include "engine/Deck.h"
 #include "engine/EngineFlags.h"
 #include "engine/MixerState.h"
 #include "engine/Recorder.h"
-#include "tests/app/dialogs_ModalDriver.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestHome.h"
+#include "ui/SavedControls.h"
+#include "ui/Settings.h"
+#include "ui/UserDialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "app/Application.h"
 #include "app/MainLoop.h"
 #include "app/MainWindow.h"
-#include "app/core/Settings.h"
-#include "app/core/UserDialogs.h"
 #include "engine/WavFile.h"
 #include "tests/support/TestHome.h"
+#include "ui/Settings.h"
+#include "ui/UserDialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "app/SkinDraw.h"
 #include "app/SkinPointer.h"
 #include "app/SkinResources.h"
-#include "app/core/Settings.h"
+#include "ui/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The program itself, started as a process: one copy at a time, a second copy that says
 // so and touches nothing, and SIGTERM ending a run like closing its window.
-#include "app/core/Settings.h"
 #include "tests/support/TestHome.h"
+#include "ui/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include "engine/AudioDevices.h"
 #include "engine/MixerState.h"
 #include "engine/ProgramFolder.h"
+#include "engine/SampleBank.h"
 #include "engine/TempoBinding.h"
 #include "library/Playlist.h"
 #include "library/PlaylistFile.h"
-#include "sampler/SampleBank.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -12,7 +12,6 @@
 
 #include <filesystem>
 
-#include "app/core/UserDialogs.h"
 #include "cd/BurnDialog.h"
 #include "cd/BurnStaging.h"
 #include "cd/CdDrive.h"
@@ -24,6 +23,7 @@
 #include "engine/WavFile.h"
 #include "tests/cd/CdFixture.h"
 #include "tests/support/TestHome.h"
+#include "ui/UserDialogs.h"
 
 namespace fs = std::filesystem;
 

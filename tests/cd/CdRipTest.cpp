@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <regex>
 
-#include "app/core/Settings.h"
 #include "cd/CdDrive.h"
 #include "cd/CdImageProvider.h"
 #include "cd/CdRip.h"
@@ -18,6 +17,7 @@
 #include "tests/cd/CdFixture.h"
 #include "tests/support/ExportFolder.h"
 #include "tests/support/TestHome.h"
+#include "ui/Settings.h"
 
 namespace fs = std::filesystem;
 

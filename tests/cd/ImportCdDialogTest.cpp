@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/core/Settings.h"
 #include "cd/CdDrive.h"
 #include "cd/CdRip.h"
 #include "cd/ImportCdDialog.h"
@@ -21,6 +20,7 @@
 #include "tests/support/ExportFolder.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/TestHome.h"
+#include "ui/Settings.h"
 
 namespace fs = std::filesystem;
 

@@ -5,7 +5,7 @@
 #include "engine/Deck.h"
 #include "engine/MixerState.h"
 #include "engine/Render.h"
-#include "sampler/SampleBank.h"
+#include "engine/SampleBank.h"
 
 #include <gtest/gtest.h>
 

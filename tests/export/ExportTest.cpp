@@ -3,17 +3,17 @@
 // missing encoder library, and the summaries and settings dialogs.
 #include <gtest/gtest.h>
 
-#include "app/core/Settings.h"
 #include "engine/DeckHooks.h"
+#include "engine/Mp3Encoder.h"
 #include "engine/WavFile.h"
 #include "export/ExportDialog.h"
-#include "export/ExportFormats.h"
-#include "export/ExportSettingsDialogs.h"
-#include "export/Mp3Encoder.h"
-#include "library/FileLists.h"
 #include "tests/export/ExportFixture.h"
 #include "tests/support/ExportFolder.h"
 #include "tests/support/TestHome.h"
+#include "ui/ExportFormats.h"
+#include "ui/ExportSettingsDialogs.h"
+#include "ui/FileLists.h"
+#include "ui/Settings.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,12 +2,12 @@
 // status field, OK and the close box, and the metronome test on Deck A.
 #include <gtest/gtest.h>
 
-#include "app/core/Settings.h"
 #include "engine/MixerState.h"
 #include "engine/ProgramFolder.h"
 #include "export/HeadsetSync.h"
 #include "tests/export/ExportFixture.h"
 #include "tests/support/TestHome.h"
+#include "ui/Settings.h"
 
 #include <QCheckBox>
 #include <QLabel>

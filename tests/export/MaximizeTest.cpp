@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "export/Maximize.h"
-#include "library/ImportProgressWindow.h"
 #include "tests/export/ExportFixture.h"
 #include "tests/support/TestHome.h"
+#include "ui/ImportProgressWindow.h"
 
 #include <filesystem>
 #include <unistd.h>

@@ -2,13 +2,13 @@
 // at: each must be drawn at its fixed size with its controls inside it.
 #include <gtest/gtest.h>
 
-#include "app/core/Settings.h"
 #include "export/ExportDialog.h"
-#include "export/ExportSettingsDialogs.h"
 #include "export/HeadsetSync.h"
 #include "export/SelectionEditor.h"
 #include "tests/export/ExportFixture.h"
 #include "tests/support/TestHome.h"
+#include "ui/ExportSettingsDialogs.h"
+#include "ui/Settings.h"
 
 #include <QDir>
 

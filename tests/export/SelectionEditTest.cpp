@@ -4,6 +4,8 @@
 
 #include "export/SelectionEdit.h"
 #include "export/SelectionEditor.h"
+#include "engine/DeckHooks.h"
+#include "library/DeckLoaderBinding.h"
 #include "library/Playlist.h"
 #include "tests/export/ExportFixture.h"
 
@@ -173,6 +175,9 @@ TEST_F(SelectionEditTest, RegionsRoundTripAndClampToTheTrack)
 
 TEST_F(SelectionEditTest, RegionOfAPlaylistTrackGoesIntoItsEntry)
 {
+    // The play list is the library's: start-up binds the editor's way into it.
+    const DeckHooks unbound = deckHooks;
+    bindDeckLoaderToLibrary();
     deck().fromPlaylist = 1;
     deck().playlistIndex = 3;
     ThePlaylist.entries[3] = PlaylistEntry{};
@@ -187,6 +192,7 @@ TEST_F(SelectionEditTest, RegionOfAPlaylistTrackGoesIntoItsEntry)
     ThePlaylist.entries[3] = PlaylistEntry{};
     saveRegion(edit, 1);
     EXPECT_EQ(ThePlaylist.entries[3].regions[1][1], 0u);
+    deckHooks = unbound;
 }
 
 TEST_F(SelectionEditTest, ViewMapping)

@@ -2,8 +2,6 @@
 // tempo library: what a load leaves in pool.dat, and where the tempo comes from.
 #include "tests/support/TestHome.h"
 
-#include "app/core/Settings.h"
-#include "app/core/UserDialogs.h"
 #include "engine/DeckHooks.h"
 #include "engine/DeckLoader.h"
 #include "engine/DeckSettings.h"
@@ -15,6 +13,8 @@
 #include "library/DeckLoaderBinding.h"
 #include "library/MediaPool.h"
 #include "library/Playlist.h"
+#include "ui/Settings.h"
+#include "ui/UserDialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 // BPM AutoScan over a real tempo library: slices per step, the tempo readout every 25
 // slices, the measured tempo, the stop request, and a list without the library.
-#include "app/core/Settings.h"
 #include "engine/TempoBinding.h"
 #include "library/AutoScan.h"
 #include "library/Import.h"
@@ -8,6 +7,7 @@
 #include "library/Playlist.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/WavHeader.h"
+#include "ui/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The import's windows driven for real: the file chooser's batch order and Cancel, the
 // progress window's bars and buttons, and the import report's sorted names.
-#include "library/ChooseFiles.h"
 #include "library/Import.h"
-#include "library/ImportProgressWindow.h"
 #include "library/ImportReport.h"
 #include "library/Playlist.h"
-#include "tests/app/dialogs_ModalDriver.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/WavHeader.h"
+#include "ui/ChooseFiles.h"
+#include "ui/ImportProgressWindow.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,5 @@
 // importFile: its four results, what a new entry takes from a WAV, a WMA and the pool, and
 // the genre rule.
-#include "app/core/Settings.h"
 #include "engine/MediaRuntime.h"
 #include "engine/WavFile.h"
 #include "library/GenreList.h"
@@ -9,6 +8,7 @@
 #include "library/Playlist.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/WavHeader.h"
+#include "ui/Settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The play-list commands with their questions answered by a scripted user.
-#include "app/core/UserDialogs.h"
-#include "library/FileLists.h"
 #include "library/MediaPool.h"
 #include "library/Playlist.h"
 #include "library/PlaylistCommands.h"
 #include "library/PlaylistFile.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/TestHome.h"
+#include "ui/FileLists.h"
+#include "ui/UserDialogs.h"
 
 #include <gtest/gtest.h>
 

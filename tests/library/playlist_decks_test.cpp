@@ -1,8 +1,6 @@
 // The play list and the decks: send to deck, launch and "Add To Playlist". The deck loader
 // is the engine's; here the load requests are caught, so the test sees exactly which path
 // went to which deck.
-#include "app/core/Settings.h"
-#include "app/core/UserDialogs.h"
 #include "engine/Deck.h"
 #include "engine/MixerState.h"
 #include "library/DeckLoading.h"
@@ -11,6 +9,8 @@
 #include "library/PlaylistDecks.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/WavHeader.h"
+#include "ui/Settings.h"
+#include "ui/UserDialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 // genre preselection), a saved list's properties, and the sort window.
 #include "library/PlaylistWindows.h"
 
-#include "app/core/DialogBuilder.h"
-#include "app/core/Settings.h"
-#include "app/core/TextHelpers.h"
 #include "library/GenreList.h"
 #include "library/MediaPool.h"
 #include "library/Playlist.h"
 #include "library/PlaylistFile.h"
-#include "tests/app/dialogs_ModalDriver.h"
 #include "tests/library/search_MediaFiles.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestHome.h"
+#include "ui/DialogBuilder.h"
+#include "ui/Settings.h"
+#include "ui/TextHelpers.h"
 
 #include <gtest/gtest.h>
 

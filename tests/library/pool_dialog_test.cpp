@@ -1,11 +1,11 @@
 #include "library/MediaPoolDialog.h"
 
-#include "app/core/Settings.h"
-#include "app/core/UserDialogs.h"
 #include "library/MediaPool.h"
 #include "library/Playlist.h"
-#include "tests/app/dialogs_ModalDriver.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestHome.h"
+#include "ui/Settings.h"
+#include "ui/UserDialogs.h"
 
 #include <gtest/gtest.h>
 

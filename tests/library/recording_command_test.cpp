@@ -1,11 +1,11 @@
 // The "Record" command's dialogs: the name rule, the overwrite question in any letter
 // case, the stop question and the program's own stop.
-#include "app/core/UserDialogs.h"
 #include "engine/Recorder.h"
-#include "library/FileLists.h"
 #include "library/RecordingCommand.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/TestHome.h"
+#include "ui/FileLists.h"
+#include "ui/UserDialogs.h"
 
 #include <gtest/gtest.h>
 

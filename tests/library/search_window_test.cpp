@@ -3,16 +3,16 @@
 // sort, Load, Play and the folder chooser.
 #include "library/MediaSearch.h"
 
-#include "app/core/DialogBuilder.h"
-#include "app/core/Settings.h"
 #include "engine/DeckHooks.h"
 #include "library/Import.h"
 #include "library/Playlist.h"
 #include "library/ReportList.h"
 #include "library/SearchResults.h"
-#include "tests/app/dialogs_ModalDriver.h"
 #include "tests/library/search_MediaFiles.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TestHome.h"
+#include "ui/DialogBuilder.h"
+#include "ui/Settings.h"
 
 #include <gtest/gtest.h>
 

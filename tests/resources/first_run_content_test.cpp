@@ -3,6 +3,7 @@
 // them, and files that cannot be created left out without stopping the rest.
 #include "engine/MediaRuntime.h"
 #include "engine/PcmConvert.h"
+#include "engine/SampleBank.h"
 #include "engine/TempoBinding.h"
 #include "engine/WavFile.h"
 #include "library/PlaylistFile.h"
@@ -10,7 +11,6 @@
 #include "resources/FirstRunMedia.h"
 #include "resources/content/DemoSongs.h"
 #include "sampler/BankFile.h"
-#include "sampler/SampleBank.h"
 #include "sampler/SampleImport.h"
 #include "tests/support/TestHome.h"
 

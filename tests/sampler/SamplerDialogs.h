@@ -1,8 +1,8 @@
 #pragma once
 // Helpers for driving the sampler's dialogs in tests: the user-dialog log, clicking a
 // numbered control, answering a modal window that a click opens, and screenshots.
-#include "app/core/DialogBuilder.h"
-#include "app/core/UserDialogs.h"
+#include "ui/DialogBuilder.h"
+#include "ui/UserDialogs.h"
 
 #include <gtest/gtest.h>
 

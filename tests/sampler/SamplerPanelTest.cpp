@@ -1,5 +1,3 @@
-#include "app/core/Settings.h"
-#include "app/core/TextHelpers.h"
 #include "engine/MixerState.h"
 #include "sampler/BankFile.h"
 #include "sampler/PackedSamples.h"
@@ -9,6 +7,8 @@
 #include "tests/sampler/SamplerDialogs.h"
 #include "tests/sampler/SamplerFixtures.h"
 #include "tests/sampler/SamplerTestBank.h"
+#include "ui/Settings.h"
+#include "ui/TextHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>

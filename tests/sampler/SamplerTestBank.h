@@ -1,10 +1,10 @@
 #pragma once
 // A fixture that gives every sampler test an empty bank and the SAMPLES folder, and
 // releases whatever the test loaded.
-#include "sampler/SampleBank.h"
+#include "engine/SampleBank.h"
 #include "sampler/SampleDecode.h"
-#include "sampler/SlotMemory.h"
 #include "sampler/SamplerDisplay.h"
+#include "sampler/SlotMemory.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>

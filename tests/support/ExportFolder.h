@@ -1,7 +1,7 @@
 #pragma once
 // The folder an export or CD import test writes its files into.
-#include "app/core/Settings.h"
 #include "tests/support/TestHome.h"
+#include "ui/Settings.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // Users for the dialogs behind the user-dialog seam. ScriptedUser answers in the order the
 // replies were queued, remembers every request, and fails the test on a question it has no
 // answer for; MessageLog takes every dialog's default answer and keeps what was asked.
-#include "app/core/UserDialogs.h"
+#include "ui/UserDialogs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/core/DialogBuilder.h"
+#include "ui/DialogBuilder.h"
 
 #include <QCheckBox>
 #include <QComboBox>

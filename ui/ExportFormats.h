@@ -1,7 +1,8 @@
 #pragma once
 // The output formats that audio export and CD import share: the bit-rate table, the WAV
 // templates, the values derived from the saved export settings and the summary line.
-#include "app/core/Settings.h"
+#include "engine/Mp3Encoder.h"
+#include "ui/Settings.h"
 
 #include <cstdint>
 #include <string>
@@ -53,3 +54,7 @@ std::string exportSummary(uint32_t format, const SettingsRecord& settings);
 
 // Writes a WAV template's three values into the settings (entry 0 writes nothing).
 void applyWavTemplate(SettingsRecord& settings, int entry);
+
+// The MP3 configuration of an export or CD import: CBR at the MP3 index's bit rate, the
+// Info tag when the MP3 flag is set.
+BE_CONFIG mp3ExportConfig(const SettingsRecord& settings);

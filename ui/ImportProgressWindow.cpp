@@ -1,4 +1,4 @@
-#include "library/ImportProgressWindow.h"
+#include "ui/ImportProgressWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

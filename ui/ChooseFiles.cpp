@@ -1,7 +1,7 @@
-#include "library/ChooseFiles.h"
+#include "ui/ChooseFiles.h"
 
 #include "engine/ProgramFolder.h"
-#include "library/ImportProgressWindow.h"
+#include "ui/ImportProgressWindow.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
-#include "app/core/UserDialogs.h"
+#include "ui/UserDialogs.h"
 
-#include "tests/app/dialogs_ModalDriver.h"
+#include "tests/support/ModalDriver.h"
 
 #include <gtest/gtest.h>
 

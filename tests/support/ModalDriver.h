@@ -2,7 +2,7 @@
 // Drives a real modal dialog from inside its own event loop: the action runs once a dialog
 // is the active modal widget. While the driver lives, a fallback rejects any modal dialog
 // still open after a few seconds, so a mistake fails the test instead of hanging it.
-#include "app/core/DialogBuilder.h"
+#include "ui/DialogBuilder.h"
 
 #include <QAbstractButton>
 #include <QApplication>

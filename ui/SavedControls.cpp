@@ -1,4 +1,4 @@
-#include "app/core/SavedControls.h"
+#include "ui/SavedControls.h"
 
 #include <utility>
 

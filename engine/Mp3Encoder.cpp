@@ -1,7 +1,5 @@
-#include "export/Mp3Encoder.h"
+#include "engine/Mp3Encoder.h"
 
-#include "app/core/Settings.h"
-#include "export/ExportFormats.h"
 
 #include <lame/lame.h>
 
@@ -77,7 +75,7 @@ void releaseStream(Mp3Stream* stream)
 
 }  // namespace
 
-BE_CONFIG mp3ExportConfig(const SettingsRecord& settings)
+BE_CONFIG mp3CbrConfig(uint32_t kbps, bool infoTag)
 {
     BE_CONFIG c;
     std::memset(&c, 0, sizeof c);
@@ -87,11 +85,11 @@ BE_CONFIG mp3ExportConfig(const SettingsRecord& settings)
     c.dwSampleRate = 44100;
     c.dwReSampleRate = 0;
     c.nMode = 0;
-    c.dwBitrate = exportValues(settings).mp3Kbps;
+    c.dwBitrate = kbps;
     c.nPreset = 12;
     c.dwMpegVersion = 1;
     c.bOriginal = 1;
-    c.bWriteVBRHeader = settings.mp3VariableBitRate ? 1 : 0;
+    c.bWriteVBRHeader = infoTag ? 1 : 0;
     c.bNoRes = 1;
     return c;
 }

@@ -1,15 +1,15 @@
-#include "app/core/SettingsPanel.h"
+#include "app/SettingsPanel.h"
 
-#include "app/core/DialogBuilder.h"
-#include "app/core/Settings.h"
-#include "app/core/TextHelpers.h"
-#include "app/core/UpDownArrows.h"
-#include "app/core/UserDialogs.h"
 #include "engine/AudioDevices.h"
 #include "engine/Deck.h"
 #include "engine/EngineFlags.h"
 #include "engine/MixerState.h"
 #include "engine/Recorder.h"
+#include "ui/DialogBuilder.h"
+#include "ui/Settings.h"
+#include "ui/TextHelpers.h"
+#include "ui/UpDownArrows.h"
+#include "ui/UserDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "app/core/TextHelpers.h"
+#include "ui/TextHelpers.h"
 
 #include <gtest/gtest.h>
 

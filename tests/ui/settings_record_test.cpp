@@ -1,5 +1,5 @@
-#include "app/core/SavedControls.h"
-#include "app/core/Settings.h"
+#include "ui/SavedControls.h"
+#include "ui/Settings.h"
 
 #include "engine/AudioDevices.h"
 #include "engine/Deck.h"

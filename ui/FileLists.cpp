@@ -1,5 +1,5 @@
 // Filling the recordings and saved play-lists lists from their folders.
-#include "library/FileLists.h"
+#include "ui/FileLists.h"
 
 #include "engine/ProgramFolder.h"
 #include "engine/WavFile.h"

@@ -1,4 +1,4 @@
-#include "export/Mp3FileWriter.h"
+#include "engine/Mp3FileWriter.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/core/FolderChoice.h"
+#include "ui/FolderChoice.h"
 
 #include <QFileDialog>
 #include <QString>

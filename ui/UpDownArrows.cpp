@@ -1,4 +1,4 @@
-#include "app/core/UpDownArrows.h"
+#include "ui/UpDownArrows.h"
 
 #include <QLineEdit>
 #include <QToolButton>

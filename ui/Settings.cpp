@@ -1,9 +1,9 @@
-#include "app/core/Settings.h"
+#include "ui/Settings.h"
 
-#include "app/core/SavedControls.h"
 #include "engine/AudioDevices.h"
 #include "engine/Deck.h"
 #include "engine/ProgramFolder.h"
+#include "ui/SavedControls.h"
 
 #include <algorithm>
 #include <cmath>

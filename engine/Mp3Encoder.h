@@ -6,8 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-struct SettingsRecord;
-
 // The encoder's configuration record (the LAME layout, dwConfig 256): 331 bytes, packed.
 #pragma pack(push, 1)
 struct BE_CONFIG {
@@ -43,9 +41,9 @@ static_assert(offsetof(BE_CONFIG, dwBitrate) == 24);
 static_assert(offsetof(BE_CONFIG, bWriteVBRHeader) == 64);
 static_assert(offsetof(BE_CONFIG, bNoRes) == 84);
 
-// The configuration of an export or CD import: CBR at the MP3 index's bit rate, MPEG-1
-// 44100 Hz stereo, original, no bit reservoir, the Info tag when the MP3 flag is set.
-BE_CONFIG mp3ExportConfig(const SettingsRecord& settings);
+// A constant-bit-rate configuration at `kbps`: MPEG-1 44100 Hz stereo, original, no bit
+// reservoir, with the Info tag frame when `infoTag` is set.
+BE_CONFIG mp3CbrConfig(uint32_t kbps, bool infoTag);
 
 // The shared object loaded for MP3 work (tests point it at a missing file).
 inline const char* Mp3LibraryFile = "libmp3lame.so.0";

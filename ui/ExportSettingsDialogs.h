@@ -4,7 +4,7 @@
 // rate and "Variable Bit Rate") and WMA (367: bit rate). Each shows the saved export
 // settings when it opens and stores them on OK; Cancel and the close box store nothing,
 // except that a WAV template is stored the moment it is chosen.
-#include "app/core/DialogBuilder.h"
+#include "ui/DialogBuilder.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // Mp3FileWriter: one MP3 file written through an encoder stream, for audio export and for
 // ripped CD tracks. The file is opened for reading and writing because the Info tag is
 // written from the stream's first frame once the file is closed.
-#include "export/Mp3Encoder.h"
+#include "engine/Mp3Encoder.h"
 
 #include <cstdio>
 #include <string>

@@ -12,7 +12,7 @@
 // height), so the layout keeps its proportions whatever the font. Every control keeps its
 // number in the dynamic property "controlId" (use -1 for unnumbered labels and frames);
 // captions and texts are set exactly as given (UTF-8).
-#include "app/core/DialogLook.h"
+#include "ui/DialogLook.h"
 
 #include <QDialog>
 #include <QRect>

@@ -5,7 +5,7 @@
 // The skin's control table lives above this library, so these functions reach it through
 // the reader and writer they are given. The skin installs its reader at start-up for
 // StoreSettings, which saves the values before every write of settings.dat.
-#include "app/core/Settings.h"
+#include "ui/Settings.h"
 
 #include <functional>
 

@@ -1,7 +1,7 @@
-#include "app/core/UserDialogs.h"
+#include "ui/UserDialogs.h"
 
-#include "app/core/DialogBuilder.h"
-#include "app/core/TextHelpers.h"
+#include "ui/DialogBuilder.h"
+#include "ui/TextHelpers.h"
 
 #include <QImage>
 #include <QLabel>

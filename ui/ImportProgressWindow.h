@@ -4,7 +4,7 @@
 // It is modeless: the import runs on the main thread and pumps messages between files, so
 // the buttons set flags that the import reads at its next file. Other long jobs (export,
 // maximise) show the same window as their busy window.
-#include "app/core/DialogBuilder.h"
+#include "ui/DialogBuilder.h"
 
 class QLabel;
 class QProgressBar;

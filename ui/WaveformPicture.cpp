@@ -1,4 +1,4 @@
-#include "export/WaveformPicture.h"
+#include "ui/WaveformPicture.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "export/ExportFormats.h"
+#include "ui/ExportFormats.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -36,4 +36,9 @@ void applyWavTemplate(SettingsRecord& settings, int entry)
     settings.wavSampleRate = t.rate;
     settings.wavBitDepthIndex = t.bits == 16 ? 1 : 0;
     settings.wavChannelIndex = t.channels - 1;
+}
+
+BE_CONFIG mp3ExportConfig(const SettingsRecord& settings)
+{
+    return mp3CbrConfig(exportValues(settings).mp3Kbps, settings.mp3VariableBitRate != 0);
 }

@@ -1,8 +1,8 @@
-#include "export/ExportSettingsDialogs.h"
+#include "ui/ExportSettingsDialogs.h"
 
-#include "app/core/Settings.h"
-#include "app/core/UpDownArrows.h"
-#include "export/ExportFormats.h"
+#include "ui/ExportFormats.h"
+#include "ui/Settings.h"
+#include "ui/UpDownArrows.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "app/core/DialogLook.h"
+#include "ui/DialogLook.h"
 
 #include <QFontMetrics>
 #include <QHash>
