@@ -123,10 +123,10 @@ void deriveLoadCommit()
 void createPoolIfMissing()
 {
     const std::string path = ProgramFolder() + "pool.dat";
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        std::fclose(f);
+    // Whatever stands at the name is left alone (the readers take only a regular file).
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0)
         return;
-    }
     if (std::FILE* f = std::fopen(path.c_str(), "wb"))
         std::fclose(f);
 }

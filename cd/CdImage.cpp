@@ -1,9 +1,10 @@
 #include "cd/CdImage.h"
 
+#include "engine/RegularFile.h"
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -42,13 +43,29 @@ bool parseFileName(std::istringstream& line, std::string& name)
     return !name.empty();
 }
 
+// A CUE sheet is a few lines of text; anything larger is not one.
+constexpr long CueSheetLimit = 1 << 20;
+
+bool readCueSheet(const std::string& path, std::istringstream& cue)
+{
+    std::FILE* file = openRegularFile(path.c_str());
+    if (!file)
+        return false;
+    std::string text(CueSheetLimit, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), file));
+    const bool whole = std::fgetc(file) == EOF && !std::ferror(file);
+    std::fclose(file);
+    cue.str(text);
+    return whole;
+}
+
 }  // namespace
 
 bool loadCdImage(const std::string& cuePath, CdImage& image, std::string& error)
 {
     image = CdImage{};
-    std::ifstream cue(cuePath);
-    if (!cue) {
+    std::istringstream cue;
+    if (!readCueSheet(cuePath, cue)) {
         error = "cannot open " + cuePath;
         return false;
     }
@@ -154,7 +171,7 @@ bool readCdImageSectors(const CdImage& image, uint32_t lba, uint32_t count, uint
         if (!file)
             return false;
         const uint32_t here = std::min(count, file->firstSector + file->sectors - lba);
-        std::FILE* in = std::fopen(file->path.c_str(), "rb");
+        std::FILE* in = openRegularFile(file->path.c_str());
         if (!in)
             return false;
         const bool ok =

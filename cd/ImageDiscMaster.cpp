@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "cd/CdDrive.h"
+#include "engine/RegularFile.h"
 
 namespace fs = std::filesystem;
 
@@ -150,7 +151,7 @@ bool ImageDiscMaster::recordDisc(bool simulate, bool)
     for (size_t t = 0; t < tracks.size() && ok; ++t) {
         if (events_)
             events_->notifyTrackProgress(long(t + 1), long(tracks.size()));
-        std::FILE* in = std::fopen(tracks[t].path.c_str(), "rb");
+        std::FILE* in = openRegularFile(tracks[t].path.c_str());
         ok = in != nullptr;
         size_t got = 0;
         while (ok && (got = std::fread(block.data(), 1, block.size(), in)) > 0) {

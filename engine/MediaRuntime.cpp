@@ -4,6 +4,8 @@
 // resample.
 #include "engine/MediaRuntime.h"
 
+#include "engine/RegularFile.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -16,6 +18,8 @@ extern "C" {
 #include <cstring>
 #include <mutex>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -165,14 +169,21 @@ void MediaReaderCloser::operator()(MediaReader* reader) const { delete reader; }
 MediaReaderPtr openMediaReader(const char* path)
 {
     quietLibraries();
-    const AVInputFormat* container = probeContainer(path);
-    if (!container)
+    // FFmpeg opens by name and would wait for ever on a named pipe: it is given the checked
+    // descriptor's own file, which stays that regular file whatever the name becomes.
+    const int checked = openRegularFileDescriptor(path);
+    if (checked < 0)
         return nullptr;
+    const std::string checkedPath = "/proc/self/fd/" + std::to_string(checked);
+    const AVInputFormat* container = probeContainer(checkedPath.c_str());
     MediaReaderPtr reader(new MediaReader);
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
-    int opened = avformat_open_input(&reader->format, fileUrl(path).c_str(), container, &options);
+    int opened = container ? avformat_open_input(&reader->format, fileUrl(checkedPath.c_str()).c_str(), container,
+                                                 &options)
+                           : -1;
     av_dict_free(&options);
+    ::close(checked);
     if (opened < 0 || avformat_find_stream_info(reader->format, nullptr) < 0)
         return nullptr;
 

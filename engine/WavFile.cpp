@@ -1,5 +1,7 @@
 #include "engine/WavFile.h"
 
+#include "engine/RegularFile.h"
+
 #include <climits>
 #include <cstring>
 #include <sys/types.h>
@@ -76,7 +78,7 @@ std::int32_t fileSize(const char* path)
 {
     // Only the length is wanted, so the file is opened for reading: a read-only file has a
     // size too.
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = openRegularFile(path);
     if (!f)
         return 0;
     std::int64_t length = lengthOf(f);
@@ -86,17 +88,15 @@ std::int32_t fileSize(const char* path)
     return length > INT32_MAX ? INT32_MAX : static_cast<std::int32_t>(length);
 }
 
-WavReaderPtr openWav(const char* path)
+namespace {
+
+WavReaderPtr openWavWith(const char* path, FileAccess access)
 {
-    if (fileSize(path) < 45)
-        return nullptr;
     auto reader = std::make_unique<WavReader>();
-    reader->file = std::fopen(path, "rb+");
-    reader->writable = reader->file != nullptr;
-    if (!reader->file)
-        reader->file = std::fopen(path, "rb");
+    reader->file = openRegularFile(path, access);
     if (!reader->file)
         return nullptr;
+    reader->writable = access == FileAccess::ReadWrite;
     std::FILE* f = reader->file;
 
     std::int64_t length = lengthOf(f);
@@ -128,6 +128,12 @@ WavReaderPtr openWav(const char* path)
         return nullptr;
     return reader;
 }
+
+}  // namespace
+
+WavReaderPtr openWav(const char* path) { return openWavWith(path, FileAccess::Read); }
+
+WavReaderPtr openWavForUpdate(const char* path) { return openWavWith(path, FileAccess::ReadWrite); }
 
 void closeWav(WavReaderPtr& reader) { reader.reset(); }
 

@@ -15,9 +15,8 @@ struct WavReader {
     std::uint32_t dataOffset = 0;  // file offset of the first sample byte
     std::uint32_t dataBytes = 0;   // size of the "data" chunk, cut to what the file holds
     std::FILE* file = nullptr;     // positioned at dataOffset by openWav
-    // The file was opened for reading and writing. Read-only files (a music library on a
-    // read-only share) open for reading only; callers that write into the file check this.
-    bool writable = false;
+    bool writable = false;         // opened by openWavForUpdate
+
 
     WavReader() = default;
     WavReader(const WavReader&) = delete;
@@ -31,9 +30,15 @@ using WavReaderPtr = std::unique_ptr<WavReader>;
 // read as INT32_MAX.
 std::int32_t fileSize(const char* path);
 
-// Opens a PCM WAV file: 8 or 16 bits, 1 or 2 channels, 2000 .. 88200 Hz, at least 45 bytes
-// long. Nothing for anything else; no file stays open on failure.
+// Opens a PCM WAV file for reading: 8 or 16 bits, 1 or 2 channels, 2000 .. 88200 Hz, at
+// least 45 bytes long, a regular file. Nothing for anything else; no file stays open on
+// failure. A file named by a play list, a bank or a search is only ever read, so this is
+// the opening every reader of media uses.
 WavReaderPtr openWav(const char* path);
+
+// The same for reading and writing, for the one caller that rewrites its own recording in
+// place; nothing when the file cannot be written.
+WavReaderPtr openWavForUpdate(const char* path);
 
 // Closes the file and frees the reader (the pointer is left empty).
 void closeWav(WavReaderPtr& reader);

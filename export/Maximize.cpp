@@ -58,11 +58,12 @@ bool maximizeAudioFile(QWidget*, const char* path)
     }
     showStatus(" Scanning Audio File ...");
 
-    WavReaderPtr wav = openWav(path);
+    // The recording is scaled in place, so it is the one WAV opened for writing.
+    WavReaderPtr wav = openWavForUpdate(path);
     if (!wav)
         return false;
     const WavFormat& f = wav->format;
-    if (!wav->writable || f.formatTag != WavFormatPcm || f.samplesPerSec != 44100 || f.channels != 2 ||
+    if (f.formatTag != WavFormatPcm || f.samplesPerSec != 44100 || f.channels != 2 ||
         f.bitsPerSample != 16) {
         closeWav(wav);
         return false;

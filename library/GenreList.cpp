@@ -2,12 +2,15 @@
 
 #include "engine/MediaInfo.h"
 #include "engine/ProgramFolder.h"
+#include "engine/RegularFile.h"
 
 #include <QString>
 
 #include <cstdio>
 #include <cstring>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -66,10 +69,10 @@ std::string genreFilePath() { return ProgramFolder() + "genres.txt"; }
 bool writeGenreFileIfMissing()
 {
     const std::string path = genreFilePath();
-    if (std::FILE* existing = std::fopen(path.c_str(), "rb")) {
-        std::fclose(existing);
+    // Whatever already stands at the name is kept; the reader takes only a regular file.
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0)
         return true;
-    }
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return false;
@@ -85,7 +88,7 @@ std::uint32_t readGenreList()
     std::memset(list.names, 0, list.capacity);
     *list.count = 0;
     SpellGenre = &spellGenre;
-    std::FILE* f = std::fopen(genreFilePath().c_str(), "rb");
+    std::FILE* f = openRegularFile(genreFilePath().c_str());
     if (!f)
         return 0;
     constexpr int LineLimit = 65536;  // lines of at most 65535 characters

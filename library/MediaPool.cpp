@@ -1,6 +1,7 @@
 #include "library/MediaPool.h"
 
 #include "engine/ProgramFolder.h"
+#include "engine/RegularFile.h"
 #include "library/Playlist.h"
 
 #include <QString>
@@ -20,6 +21,9 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 File openFile(const std::string& path, const char* mode) { return File(std::fopen(path.c_str(), mode)); }
+
+// pool.dat is read only when it is a regular file: anything else reads as no pool.
+File openForReading(const std::string& path) { return File(openRegularFile(path.c_str())); }
 
 // A path field read safely even when a damaged record has no terminator.
 QString pathOf(const PoolRecord& record)
@@ -42,7 +46,7 @@ std::string poolTemporaryPath() { return ProgramFolder() + "pool2.dat"; }
 
 std::optional<PoolRecord> findPoolRecord(const char* path, long* index)
 {
-    File file = openFile(poolPath(), "rb");
+    File file = openForReading(poolPath());
     if (!file || !path)
         return std::nullopt;
     const QString key = QString::fromUtf8(path).toUpper();
@@ -95,7 +99,7 @@ bool updatePoolFromEntry(const PlaylistEntry& entry)
 std::vector<PoolRecord> readPool()
 {
     std::vector<PoolRecord> records;
-    File file = openFile(poolPath(), "rb");
+    File file = openForReading(poolPath());
     if (!file)
         return records;
     PoolRecord record;
@@ -111,7 +115,7 @@ bool rewritePoolKeeping(const std::vector<long>& keep)
         std::remove(temporary.c_str());
         return false;
     };
-    File source = openFile(poolPath(), "rb");
+    File source = openForReading(poolPath());
     if (!source)
         return false;
     File target = openFile(temporary, "wb");

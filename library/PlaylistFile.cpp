@@ -3,6 +3,8 @@
 // below are checked against the table at compile time.
 #include "library/PlaylistFile.h"
 
+#include "engine/RegularFile.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -146,7 +148,7 @@ bool writePlaylistFile(const std::string& path, const Playlist& list)
 
 bool readPlaylistFile(const std::string& path, Playlist& list)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = openRegularFile(path.c_str());
     if (!f)
         return false;
     std::vector<uint8_t> bytes(mxp::FileSize);

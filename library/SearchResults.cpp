@@ -1,6 +1,7 @@
 #include "library/SearchResults.h"
 
 #include "engine/ProgramFolder.h"
+#include "engine/RegularFile.h"
 
 #include <cstdio>
 
@@ -26,7 +27,7 @@ bool appendSearchResult(const PoolRecord& record)
 std::vector<PoolRecord> readSearchResults()
 {
     std::vector<PoolRecord> records;
-    std::FILE* file = std::fopen(searchResultsPath().c_str(), "rb");
+    std::FILE* file = openRegularFile(searchResultsPath().c_str());
     if (!file)
         return records;
     PoolRecord record;

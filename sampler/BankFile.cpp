@@ -1,6 +1,7 @@
 #include "sampler/BankFile.h"
 
 #include "engine/ProgramFolder.h"
+#include "engine/RegularFile.h"
 #include "engine/SampleBank.h"
 #include "sampler/SamplerDisplay.h"
 #include "sampler/SlotMemory.h"
@@ -73,7 +74,7 @@ bool writeBankFile(const char* bankName)
 
 bool readBankFile(const char* bankName)
 {
-    std::FILE* file = std::fopen(bankFilePath(bankName).c_str(), "rb");
+    std::FILE* file = openRegularFile(bankFilePath(bankName).c_str());
     if (!file)
         return false;
     // Built aside and copied in whole, so the render never sees a slot marked loaded

@@ -4,6 +4,7 @@
 #include "engine/PathText.h"
 #include "engine/PcmConvert.h"
 #include "engine/ProgramFolder.h"
+#include "engine/RegularFile.h"
 #include "engine/WavFile.h"
 #include "sampler/SamplerDisplay.h"
 #include "ui/UserDialogs.h"
@@ -13,6 +14,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -118,24 +123,41 @@ std::string upperExtension(const char* path)
     return last3;
 }
 
-bool readBack(const std::string& rawPath, std::vector<std::uint8_t>& sound)
+// The transient file is made new in the samples folder: whatever stood at its name (a
+// left-over file, a link placed there) is removed first, and the file is created only where
+// nothing stands, never through a link.
+std::FILE* createRawFile(const std::string& rawPath)
 {
-    std::error_code ec;
-    std::uintmax_t size = std::filesystem::file_size(rawPath, ec);
-    if (ec || size == 0 || size > MaxSampleBytes)
-        return false;
-    std::FILE* file = std::fopen(rawPath.c_str(), "rb");
+    ::unlink(rawPath.c_str());
+    const int fd = ::open(rawPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, "wb+");
     if (!file)
-        return false;
-    sound.resize(size);
-    bool ok = std::fread(sound.data(), 1, size, file) == size;
-    std::fclose(file);
-    if (!ok)
-        sound.clear();
-    return ok;
+        ::close(fd);
+    return file;
 }
 
 }  // namespace
+
+bool readRawSound(std::FILE* file, std::vector<std::uint8_t>& sound)
+{
+    sound.clear();
+    struct stat st;
+    if (!file || std::fflush(file) != 0 || ::fstat(::fileno(file), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    // Whole frames only: the slot plays four bytes at a time.
+    const std::uint64_t size = std::uint64_t(st.st_size) / 4 * 4;
+    if (size == 0 || size > MaxSampleBytes || std::fseek(file, 0, SEEK_SET) != 0)
+        return false;
+    sound.resize(size);
+    // A file cut short under the reader reads as no sound at all.
+    if (std::fread(sound.data(), 1, size, file) != size) {
+        sound.clear();
+        return false;
+    }
+    return true;
+}
 
 std::string samplesFolder() { return ProgramFolder() + "SAMPLES/"; }
 
@@ -164,15 +186,13 @@ std::string resolveSamplePath(const char* path)
 bool decodeToMemory(const char* path, const std::string& displayName, std::vector<std::uint8_t>& sound)
 {
     sound.clear();
-    std::FILE* probe = std::fopen(path, "rb");
-    if (!probe)
+    if (!isRegularFile(path))
         return false;
-    std::fclose(probe);
 
     showProgress(0);
     showStatus(" Importing Sample To Pool ...");
     const std::string rawPath = samplesFolder() + displayName + ".raw";
-    std::FILE* rawFile = std::fopen(rawPath.c_str(), "wb+");
+    std::FILE* rawFile = createRawFile(rawPath);
     if (!rawFile)
         return false;
     RawWriter raw(rawFile);
@@ -182,7 +202,9 @@ bool decodeToMemory(const char* path, const std::string& displayName, std::vecto
         outcome = decodeMedia(path, raw);
     else if (extension == "WAV")
         outcome = decodeWav(path, raw);
-    const bool written = std::fclose(rawFile) == 0;
+    // Read back through the same descriptor: the name is not looked up again.
+    const bool ok = outcome == Decoded::Done && readRawSound(rawFile, sound);
+    std::fclose(rawFile);
 
     if (outcome == Decoded::TooLong) {
         SamplerDisplay* display = samplerDisplay();
@@ -194,14 +216,11 @@ bool decodeToMemory(const char* path, const std::string& displayName, std::vecto
         std::remove(rawPath.c_str());
         return false;
     }
-    if (outcome == Decoded::Failed || !written) {
-        std::remove(rawPath.c_str());
-        return false;
-    }
-    showStatus(" Loading Sample to RAM (Memory) ...");
-    bool ok = readBack(rawPath, sound);
     std::remove(rawPath.c_str());
+    if (!ok)
+        return false;
+    showStatus(" Loading Sample to RAM (Memory) ...");
     showProgress(0);
     showStatus(" Done");
-    return ok;
+    return true;
 }

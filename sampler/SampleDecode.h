@@ -3,6 +3,7 @@
 // at most 30 seconds, written through the slot's transient .raw file in the SAMPLES
 // folder and read back whole.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,3 +26,7 @@ std::string resolveSamplePath(const char* path);
 // be opened or decoded or yields no audio (no message), or is longer than 30 seconds (the
 // " ERROR" message about the 30-second limit is shown).
 bool decodeToMemory(const char* path, const std::string& displayName, std::vector<std::uint8_t>& sound);
+
+// Reads a slot's transient .raw file back whole from its start: whole 4-byte frames, at
+// most MaxSampleBytes. False (and no sound) when it holds nothing or more than that.
+bool readRawSound(std::FILE* file, std::vector<std::uint8_t>& sound);

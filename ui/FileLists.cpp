@@ -72,6 +72,10 @@ bool listOne(const std::filesystem::path& dir, const char* extensions, const Lis
                 return true;
             continue;
         }
+        // Only regular files are files to list: a named pipe, a socket or a device named
+        // like one would stop the walk in its reader.
+        if (!entry.is_regular_file(kindError))
+            continue;
         const bool ok = accepts(name, extensions);
         if (callback(ok ? item : -1, folder + name, folder, name, ok))
             return true;

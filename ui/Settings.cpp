@@ -3,6 +3,7 @@
 #include "engine/AudioDevices.h"
 #include "engine/Deck.h"
 #include "engine/ProgramFolder.h"
+#include "engine/RegularFile.h"
 #include "ui/SavedControls.h"
 
 #include <algorithm>
@@ -233,7 +234,7 @@ int RepairSettings(SettingsRecord& s, int outputDevices, int inputDevices)
 void LoadSettings()
 {
     std::memset(&Settings, 0, sizeof Settings);
-    if (std::FILE* file = std::fopen(settingsPath().c_str(), "rb")) {
+    if (std::FILE* file = openRegularFile(settingsPath().c_str())) {
         // A shorter file fills only the bytes it holds; bytes beyond the record are not read.
         size_t got = std::fread(&Settings, 1, sizeof Settings, file);
         std::fclose(file);

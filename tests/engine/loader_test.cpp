@@ -3,6 +3,7 @@
 // the tempo clamp.
 #include "tests/engine/AudioFixtures.h"
 #include "tests/engine/DeckFixture.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestHome.h"
 
 #include "engine/AudioDevices.h"
@@ -349,6 +350,53 @@ TEST_F(LoaderTest, UnreadableFilesAreReportedAndLeaveTheDeckAlone)
         readDeckPath(decks[DeckA], path);
         EXPECT_EQ(std::string(path), good);
     }
+}
+
+TEST_F(LoaderTest, WhatIsNoRegularFileIsNotLoadedAndTheDeckLoadsOnAfterwards)
+{
+    testsupport::HangGuard guard;
+    const std::string good = makeWav("good.wav", 44100, 16, 2, 44100);
+    for (testsupport::SpecialKind kind : testsupport::AllSpecialKinds) {
+        for (const char* name : {"special.wav", "special.mp3", "special.wma"}) {
+            testsupport::SpecialFile special(kind, home(name));
+            ASSERT_TRUE(special.made());
+            seen().messages.clear();
+            loadDeck(decks[DeckA], special.path().c_str(), DeckA);
+            ASSERT_EQ(seen().messages.size(), 1u) << testsupport::specialKindName(kind) << " " << name;
+            EXPECT_EQ(seen().messages[0].caption, " Track Not Loaded");
+            EXPECT_FALSE(decks[DeckA].loading.load());
+            loadDeck(decks[DeckA], good.c_str(), DeckA);
+            EXPECT_TRUE(decks[DeckA].loadComplete.load()) << testsupport::specialKindName(kind) << " " << name;
+        }
+    }
+}
+
+TEST_F(LoaderTest, AFileThatShrinksWhileItLoadsEndsWhereItsDataEnds)
+{
+    const std::string path = makeWav("shrinking.wav", 44100, 16, 2, 44100 * 10);
+    const off_t cut = 44 + 44100 * 4;  // one second left
+    bool shrunk = false;
+    seen().onPump = [&] {
+        if (!shrunk && decks[DeckA].loadedBytes.load() > 10000.0) {
+            shrunk = true;
+            ASSERT_EQ(truncate(path.c_str(), cut), 0);
+        }
+    };
+    loadDeck(decks[DeckA], path.c_str(), DeckA);
+    ASSERT_TRUE(shrunk);
+    Deck& d = decks[DeckA];
+    EXPECT_FALSE(d.loading.load());
+    // What was read is kept (at least the second still in the file); nothing beyond the
+    // cut was read, so the rest of the deck's buffer stays silent.
+    const uint32_t bytes = d.pcmBytes.load();
+    ASSERT_EQ(bytes, 44100u * 10u * 4u + 4u);
+    const int16_t* pcm = d.pcm.load();
+    ASSERT_NE(pcm, nullptr);
+    const size_t lastRead = size_t(d.loadedBytes.load()) / 2;
+    EXPECT_GE(lastRead, size_t(cut - 44) / 2);
+    EXPECT_LE(lastRead, size_t(cut - 44) / 2 + 65536);
+    for (size_t i = lastRead; i < bytes / 2; ++i)
+        ASSERT_EQ(pcm[i], 0) << i;
 }
 
 TEST_F(LoaderTest, CommitModesPumpAtTheirRates)

@@ -312,11 +312,12 @@ TEST(WavFile, ReadOnlyFileOpensForReadingAndSaysSo)
         char first[4];
         return r && !r->writable && r->dataBytes == 16000 && std::fread(first, 1, 4, r->file) == 4 &&
                std::fwrite(first, 1, 4, r->file) == 0 && readMediaInfo(path.c_str(), info) &&
-               fileSize(path.c_str()) == 44 + 16000;
+               fileSize(path.c_str()) == 44 + 16000 && !openWavForUpdate(path.c_str());
     }));
 
     ASSERT_EQ(chmod(path.c_str(), 0644), 0);
-    WavReaderPtr writable = openWav(path.c_str());
+    EXPECT_FALSE(openWav(path.c_str())->writable);
+    WavReaderPtr writable = openWavForUpdate(path.c_str());
     ASSERT_TRUE(writable);
     EXPECT_TRUE(writable->writable);
 }

@@ -5,6 +5,7 @@
 #include "library/Import.h"
 #include "library/MediaPool.h"
 #include "library/Playlist.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestHome.h"
 #include "tests/support/WavHeader.h"
 #include "ui/Settings.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -153,6 +155,42 @@ TEST_F(AutoScan, UnreadableFilesAreSkippedAndRetriedAndNothingRunsWithoutTheLibr
     EXPECT_FALSE(autoScanProgress().scanning);
     EXPECT_EQ(ThePlaylist.entries[0].bpmKnown, 0u);
     TempoLibrary = bound;
+}
+
+TEST_F(AutoScan, WhatIsNoRegularFileIsNeitherImportedNorScannedAndTheScanGoesOn)
+{
+    testsupport::HangGuard guard;
+    std::vector<std::unique_ptr<testsupport::SpecialFile>> specials;
+    for (testsupport::SpecialKind kind : testsupport::AllSpecialKinds)
+        for (const char* extension : {".wav", ".mp3", ".wma"}) {
+            const std::string name = "special" + std::to_string(specials.size()) + extension;
+            specials.push_back(std::make_unique<testsupport::SpecialFile>(kind, testsupport::homePath(name).string()));
+            ASSERT_TRUE(specials.back()->made());
+        }
+    for (const auto& special : specials)
+        EXPECT_EQ(importFile(special->path().c_str(), 0), ImportUnreadable) << special->path();
+    EXPECT_EQ(ThePlaylist.count, 0u);
+
+    // A play list read from a file can still name them: the scan steps over each one.
+    for (uint32_t i = 0; i < specials.size(); ++i) {
+        PlaylistEntry& e = ThePlaylist.entries[i];
+        e.present = 1;
+        std::strncpy(e.path, specials[i]->path().c_str(), sizeof e.path - 1);
+    }
+    ThePlaylist.count = uint32_t(specials.size());
+    const std::string good = makeBeat("good.wav", 120.0, 2.0);
+    ASSERT_EQ(importFile(good.c_str(), 0), ImportAdded);
+    const uint32_t last = ThePlaylist.count - 1;
+    for (uint32_t i = 0; i < last; ++i) {
+        AutoScanStep();
+        EXPECT_EQ(AutoScanPosition, i + 1) << specials[i]->path();
+        EXPECT_EQ(ThePlaylist.entries[i].bpmKnown, 0u);
+        EXPECT_EQ(ThePlaylist.entries[i].scanning, 0u);
+        EXPECT_FALSE(autoScanProgress().scanning);
+    }
+    AutoScanStep();
+    EXPECT_TRUE(autoScanProgress().scanning);
+    EXPECT_EQ(ThePlaylist.entries[last].scanning, 1u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "library/SearchResults.h"
 #include "tests/library/search_MediaFiles.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TestHome.h"
 #include "ui/DialogBuilder.h"
 #include "ui/Settings.h"
@@ -31,6 +32,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 using testsupport::clickControl;
 using testsupport::homePath;
@@ -193,6 +195,29 @@ TEST_F(SearchWindowTest, TagSearchFindsArtistTagsAndStillMatchesPaths)
         EXPECT_EQ(list(d)->topLevelItemCount(), 0);
         EXPECT_EQ(status(d), " 0 Files Found");
     });
+}
+
+TEST_F(SearchWindowTest, WhatIsNoRegularFileIsNotListed)
+{
+    testsupport::HangGuard guard;
+    makeSongs();
+    std::vector<std::unique_ptr<testsupport::SpecialFile>> specials;
+    int n = 0;
+    for (testsupport::SpecialKind kind : testsupport::AllSpecialKinds)
+        for (const char* extension : {".wav", ".mp3", ".wma"})
+            specials.push_back(std::make_unique<testsupport::SpecialFile>(
+                kind, (music / ("special " + std::to_string(++n) + extension)).string()));
+    const QStringList songs = {inMusic("Alpha Beat.mp3"), inMusic("sub/Deep.wav"), inMusic("sub/Gamma.mp3"),
+                               inMusic("zephyr dub.wav")};
+    for (bool tags : {false, true}) {
+        QStringList paths;
+        runWindow([&](QDialog* d) {
+            search(d, {.metaTags = tags});
+            paths = column(d, SearchPath);
+        });
+        EXPECT_EQ(paths, songs) << (tags ? "with tags" : "without tags");
+        EXPECT_EQ(storedPaths(), songs);
+    }
 }
 
 TEST_F(SearchWindowTest, LinkedFoldersAreNotEntered)

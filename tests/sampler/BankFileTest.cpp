@@ -1,5 +1,6 @@
 #include "sampler/BankFile.h"
 #include "tests/sampler/SamplerTestBank.h"
+#include "tests/support/SpecialFiles.h"
 
 #include <cstdio>
 #include <fstream>
@@ -187,6 +188,18 @@ TEST_F(BankFile, MissingFileLeavesTheBankAlone)
     EXPECT_FALSE(readBankFile("nowhere"));
     EXPECT_STREQ(sampleSlot(0).name, "kept");
     EXPECT_EQ(sampleBank.samplerToMonitor.load(), 1u);
+}
+
+TEST_F(BankFile, WhatIsNoRegularFileReadsAsMissing)
+{
+    testsupport::HangGuard guard;
+    std::snprintf(sampleSlot(0).name, 256, "kept");
+    for (testsupport::SpecialKind kind : testsupport::AllSpecialKinds) {
+        testsupport::SpecialFile special(kind, bankFilePath("special"));
+        ASSERT_TRUE(special.made());
+        EXPECT_FALSE(readBankFile("special")) << testsupport::specialKindName(kind);
+        EXPECT_STREQ(sampleSlot(0).name, "kept");
+    }
 }
 
 TEST_F(BankFile, UnwritableFileChangesNothing)

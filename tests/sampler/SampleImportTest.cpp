@@ -3,6 +3,7 @@
 #include "tests/sampler/SamplerDialogs.h"
 #include "tests/sampler/SamplerFixtures.h"
 #include "tests/sampler/SamplerTestBank.h"
+#include "tests/support/SpecialFiles.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -141,6 +142,40 @@ TEST_F(SampleImport, UnreadableFilesLeaveTheSlotEmptyWithoutAMessage)
     }
     EXPECT_TRUE(dialogs.requests.empty());
     EXPECT_EQ(sampleBank.sampleMemoryUsed, 0u);
+    EXPECT_TRUE(noRawFileLeft());
+}
+
+TEST_F(SampleImport, WhatIsNoRegularFileIsRefusedAndTheNextImportWorks)
+{
+    testsupport::HangGuard guard;
+    ASSERT_TRUE(writeSine(samplePath("Kick.wav"), 44100, 2, 4000));
+    DialogLog dialogs;
+    for (testsupport::SpecialKind kind : testsupport::AllSpecialKinds) {
+        for (const char* name : {"Special.wav", "Special.mp3", "Special.wma"}) {
+            testsupport::SpecialFile special(kind, samplePath(name));
+            ASSERT_TRUE(special.made());
+            EXPECT_FALSE(importSample(0, special.path().c_str())) << testsupport::specialKindName(kind) << name;
+            EXPECT_EQ(sampleSlot(0).loaded.load(), 0u);
+            ASSERT_TRUE(importSample(1, samplePath("Kick.wav").c_str()));
+        }
+    }
+    EXPECT_TRUE(dialogs.requests.empty());
+    EXPECT_TRUE(noRawFileLeft());
+}
+
+TEST_F(SampleImport, ALinkPlacedAtTheTransientFileIsNotWrittenThrough)
+{
+    const std::string victim = samplePath("victim.txt");
+    std::ofstream(victim) << "keep me";
+    const std::string raw = samplesFolder() + "Snare.raw";
+    ASSERT_EQ(::symlink(victim.c_str(), raw.c_str()), 0);
+    ASSERT_TRUE(writeSine(samplePath("Snare.wav"), 44100, 2, 4000));
+
+    ASSERT_TRUE(importSample(0, samplePath("Snare.wav").c_str()));
+    EXPECT_EQ(sampleSlot(0).unprocessedBytes, 4000u * 4u);
+    std::ifstream in(victim);
+    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(kept, "keep me");
     EXPECT_TRUE(noRawFileLeft());
 }
 
