@@ -1,6 +1,7 @@
 #include "library/PlaylistDecks.h"
 
 #include "engine/Deck.h"
+#include "engine/DeckLoader.h"
 #include "engine/MixerState.h"
 #include "library/DeckLoading.h"
 #include "library/Import.h"
@@ -48,6 +49,10 @@ bool launchPlaylist(QWidget* owner)
         LaunchHooks.showDeckControls();
     decks[DeckA].fromPlaylist = 1;
     decks[DeckA].playlistIndex = 0;
+    // The launch's load counts as the run's first: the cross-fader rule then brings Deck A
+    // in, where every later load would throw the fader over to Deck B and start the set
+    // unheard.
+    loadHappened = 0;
     requestDeckLoad(DeckA, ThePlaylist.entries[0].path);
     return true;
 }

@@ -11,8 +11,10 @@
 #include "engine/TempoFeed.h"
 #include "engine/WavFile.h"
 #include "library/DeckLoaderBinding.h"
+#include "library/DeckLoading.h"
 #include "library/MediaPool.h"
 #include "library/Playlist.h"
+#include "library/PlaylistDecks.h"
 #include "ui/Settings.h"
 #include "ui/UserDialogs.h"
 
@@ -208,6 +210,37 @@ TEST_F(DeckLoaderBinding, PlaylistEntryTempoAndRegionsWhenThePoolDoesNotKnowTheF
     const std::optional<PoolRecord> record = findPoolRecord(path.c_str());
     ASSERT_TRUE(record);
     EXPECT_EQ(record->bpm, 141.86);
+}
+
+// With the cross-fader rule on, every load after the first throws the fader to the other
+// deck. Launch chooses Deck A for its first entry: after any earlier load of the run that
+// choice still stands, or the set would start unheard.
+TEST_F(DeckLoaderBinding, LaunchKeepsTheCrossFaderOnDeckAAfterAnEarlierLoad)
+{
+    Settings.autoCrossOnLoad = 1;
+    const std::string first = kickTrack("first.wav", 125.0, 1.0);
+    const std::string earlier = kickTrack("earlier.wav", 125.0, 1.0);
+    std::memset(&ThePlaylist, 0, sizeof ThePlaylist);
+    for (const std::string* path : {&first, &earlier}) {
+        PlaylistEntry& e = ThePlaylist.entries[ThePlaylist.count++];
+        std::snprintf(e.path, sizeof e.path, "%s", path->c_str());
+        e.present = 1;
+    }
+    LoadOntoDeck = &loadOntoDeck;
+    loadOntoDeck(DeckB, earlier.c_str());
+    ASSERT_EQ(mixer.crossFader.load(), 1.0);
+    ASSERT_TRUE(launchPlaylist(nullptr));
+    LoadOntoDeck = nullptr;
+    EXPECT_EQ(mixer.crossFader.load(), 0.0);
+    EXPECT_DOUBLE_EQ(mixer.crossGainA.load(), 1.0);
+    char loaded[kDeckPathBytes];
+    readDeckPath(decks[DeckA], loaded);
+    EXPECT_EQ(std::string(loaded), first);
+    // The launch was the run's first load: the next one moves the fader as every later one.
+    loadOntoDeck(DeckB, earlier.c_str());
+    EXPECT_EQ(mixer.crossFader.load(), 0.0);
+    loadOntoDeck(DeckA, earlier.c_str());
+    EXPECT_EQ(mixer.crossFader.load(), 1.0);
 }
 
 TEST_F(DeckLoaderBinding, UnreadableFileShowsTheMessageDialog)
