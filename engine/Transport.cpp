@@ -80,6 +80,16 @@ DeckId currentDeck()
 void toggleStartStop(DeckId id)
 {
     Deck& deck = decks[id];
+    // A deck is heard only with the arm on the record: started with the arm at rest or on
+    // its way back, the arm goes down at the start of the record, as a double-click puts it.
+    const bool armOff = mixer.toneArm[id].load() < 0.54 || deck.ended.load();
+    if (!deck.playing.load() && deck.hasAudio.load() && armOff && !mixer.toneArmHeld[id].load()) {
+        deck.playPos = deck.startPos.load();
+        syncMonitorCopy();
+        setArm(id, 0.54);
+        startPlaying(id);
+        return;
+    }
     deck.playing = deck.playing.load() ^ 1u;
     lamp(43 + id, deck.playing.load() != 0);
 }

@@ -31,7 +31,9 @@ DeckId currentDeck();
 
 // --- Operations (main thread unless noted) ---
 
-// "Click to Start or Stop Deck": playing ^= 1, the play lamp follows. Refresh thread.
+// "Click to Start or Stop Deck": playing ^= 1, the play lamp follows. Started with the arm
+// off the record (at rest, or running back after the end), the arm goes down at startPos
+// first. Refresh thread.
 void toggleStartStop(DeckId id);
 // That deck on the monitor, the other off; the monitor fader gets back its remembered
 // value; the monitor copy follows. Key M calls it with the other deck.

@@ -51,6 +51,54 @@ TEST_F(TransportTest, MotorRampsUpInFiftyTicksAndRunsDownInTwoHundred)
     EXPECT_EQ(d.speed.load(), 0.0);
 }
 
+// After a track has ended the arm lies at rest, where a deck is not heard: START then puts
+// the arm back on the record at the start and plays. Elsewhere START only toggles.
+TEST_F(TransportTest, StartWithTheArmAtRestPutsItOnTheRecord)
+{
+    struct Case {
+        const char* what;
+        bool audio;
+        double arm;
+        bool held;
+        bool dropsArm;
+    };
+    const Case cases[] = {
+        {"arm at rest", true, 0.0, false, true},
+        {"arm lifted short of the record", true, 0.3, false, true},
+        {"arm on the record", true, 0.8, false, false},
+        {"arm in the hand", true, 0.0, true, false},
+        {"no track", false, 0.0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        decks[DeckA].hasAudio = 0;
+        if (c.audio)
+            giveAudio(DeckA, 1000000, 999000.0);
+        Deck& d = decks[DeckA];
+        d.playing = 0;
+        mixer.toneArm[DeckA] = c.arm;
+        mixer.toneArmHeld[DeckA] = c.held;
+        toggleStartStop(DeckA);
+        EXPECT_TRUE(d.playing.load());
+        EXPECT_EQ(d.playPos.load(), c.dropsArm ? 0.0 : 999000.0);
+        EXPECT_EQ(mixer.toneArm[DeckA].load(), c.dropsArm ? 0.54 : c.arm);
+        toggleStartStop(DeckA);
+        EXPECT_FALSE(d.playing.load());
+    }
+    mixer.toneArmHeld[DeckA] = 0;
+
+    // Stopped while the arm runs back after the end, START plays the track from its start.
+    giveAudio(DeckA, 1000000, 999000.0);
+    decks[DeckA].ended = 1;
+    mixer.toneArm[DeckA] = 0.4;
+    toggleStartStop(DeckA);
+    EXPECT_FALSE(decks[DeckA].ended.load());
+    ticks(200);  // the return does not take the arm off again
+    EXPECT_GE(mixer.toneArm[DeckA].load(), 0.54);
+    EXPECT_TRUE(decks[DeckA].playing.load());
+    EXPECT_GT(decks[DeckA].speed.load(), 0.0);
+}
+
 TEST_F(TransportTest, HandOnThePlatterBrakesUntilTheButtonIsUp)
 {
     giveAudio(DeckA, 1000000);
