@@ -70,13 +70,15 @@ bool maximizeAudioFile(QWidget*, const char* path)
     }
 
     std::vector<int16_t> block(BlockBytes / 2);
+    // The peak is the largest magnitude of either sign: scaled to the positive peak alone,
+    // a deeper negative one would be clipped.
     double peak = 0.0;
     eachBlock(*wav, block, [&](uint32_t bytes, uint64_t) {
         for (uint32_t i = 0; i < bytes / 2; ++i)
-            peak = std::max(peak, double(block[i]));
+            peak = std::max(peak, std::fabs(double(block[i])));
     });
 
-    // Without a positive sample the gain is not finite: the file stays as it is.
+    // Silence has no gain that is finite: the file stays as it is.
     if (peak <= 0.0) {
         closeWav(wav);
         return false;

@@ -1,11 +1,11 @@
 #pragma once
 // Maximize: raises the level of one recording (44100 Hz 16-bit stereo WAV) in place so
-// that its largest positive sample reaches full scale. Two passes over the data chunk in
-// 64 KiB blocks: a scan for the peak, then every sample times one gain, written back where
-// it was read. The progress shows in the shared progress window when it is open.
+// that its loudest sample, positive or negative, reaches full scale and none clips. Two
+// passes over the data chunk in 64 KiB blocks: a scan for the peak, then every sample
+// times one gain, written back where it was read. The progress shows in the shared progress window when it is open.
 class QWidget;
 
 // Maximizes the file at path. False, with the file untouched, when it cannot be opened for
-// writing, is another format, or has no positive sample (its gain would not be finite).
+// writing, is another format, or is silent (its gain would not be finite).
 // The shell installs it as the recordings list's MaximizeAudioFile.
 bool maximizeAudioFile(QWidget* owner, const char* path);

@@ -1,5 +1,5 @@
-// Maximize in place: the gain from the positive peak with the limit, files of other formats
-// and without a positive sample left alone, chunks after the data kept, the progress window.
+// Maximize in place: the gain from the largest magnitude, files of other formats and
+// silent ones left alone, chunks after the data kept, the progress window.
 #include <gtest/gtest.h>
 
 #include "export/Maximize.h"
@@ -7,6 +7,8 @@
 #include "tests/support/TestHome.h"
 #include "ui/ImportProgressWindow.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
 
@@ -25,9 +27,10 @@ std::vector<int16_t> samplesOf(const std::vector<uint8_t>& file, size_t offset, 
 
 }  // namespace
 
-TEST(Maximize, ScalesByTheLargestPositiveSampleAndLimits)
+TEST(Maximize, ScalesByTheLargestMagnitudeWithoutClipping)
 {
-    // 50000 frames over two blocks; the peak sits in the second block.
+    // 50000 frames over two blocks; the peak sits in the second block and is negative,
+    // deeper than the positive one (a recording's usual shape).
     std::vector<int16_t> pcm(100000, 0);
     pcm[10] = 1000;
     pcm[11] = -1000;
@@ -46,23 +49,29 @@ TEST(Maximize, ScalesByTheLargestPositiveSampleAndLimits)
     const auto file = readFile(path());
     ASSERT_EQ(file.size(), 44 + 200000 + 8 + tail.size());
     const auto out = samplesOf(file, 44, pcm.size());
-    const double gain = 32767.0 / 16383.0;
-    EXPECT_EQ(out[70001], 32766);
-    EXPECT_EQ(out[70002], -32766);
-    EXPECT_EQ(out[70003], -32766);
+    const double gain = 32767.0 / 20000.0;
+    EXPECT_EQ(out[70003], -32766);  // the peak itself reaches the limit
+    EXPECT_EQ(out[70001], int16_t(16383 * gain));
+    EXPECT_EQ(out[70002], int16_t(-16384 * gain));
     EXPECT_EQ(out[10], int16_t(1000 * gain));
     EXPECT_EQ(out[11], int16_t(-1000 * gain));  // toward zero
     EXPECT_EQ(out[99999], int16_t(8191 * gain));
     EXPECT_EQ(out[0], 0);
+    // Nothing but the peak stands at the limit: no sample is clipped.
+    EXPECT_EQ(std::count_if(out.begin(), out.end(), [](int16_t s) { return std::abs(s) >= 32766; }), 1);
     // The chunk behind the data is untouched.
     EXPECT_EQ(std::string(file.end() - 16, file.end()), std::string("LIST\x08\0\0\0keep me!", 16));
+
+    // A recording of negative samples alone is raised just the same.
+    writeWav(path(), 44100, 16, 2, bytesOf(std::vector<int16_t>(40000, -5)));
+    EXPECT_TRUE(maximizeAudioFile(nullptr, path().c_str()));
+    EXPECT_EQ(samplesOf(readFile(path()), 44, 1)[0], -32766);
 }
 
 TEST(Maximize, LeavesOtherFilesUnchanged)
 {
     std::vector<int16_t> quiet(40000, 0);
     quiet[7] = 3000;
-    std::vector<int16_t> negative(40000, -5);
     struct Case {
         const char* name;
         uint32_t rate;
@@ -71,7 +80,6 @@ TEST(Maximize, LeavesOtherFilesUnchanged)
     } cases[] = {
         {"22050 Hz", 22050, 2, quiet},
         {"mono", 44100, 1, quiet},
-        {"no positive sample", 44100, 2, negative},
         {"silence", 44100, 2, std::vector<int16_t>(40000, 0)},
     };
     for (const Case& c : cases) {
