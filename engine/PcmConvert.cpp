@@ -58,8 +58,21 @@ PcmBytes resample(std::span<const std::uint8_t> in, double ratioStart, double ra
     const double rs = limitRatio(ratioStart);
     const double re = limitRatio(ratioEnd);
     const std::size_t frames = in.size() / 4;
+    // A copy leaves its last frame one output frame behind the clock, already played out:
+    // a later block at another ratio interpolates on from it.
+    const bool nothingPending = !state.started || state.currentTime == -1.0;
+    if (rs == 1.0 && re == 1.0 && nothingPending) {
+        if (frames == 0)
+            return {};
+        PcmBytes out(in.begin(), in.begin() + std::ptrdiff_t(frames * 4));
+        std::int16_t lr[2];
+        std::memcpy(lr, out.data() + out.size() - 4, 4);
+        state = {-1.0, -1.0, double(lr[0]), double(lr[1]), true};
+        return out;
+    }
     if (frames < 2)
         return {};
+    state.started = true;
     std::size_t capacity = (static_cast<std::size_t>(double(in.size()) / std::min(rs, re)) & ~std::size_t(3)) + 4;
     capacity = std::max<std::size_t>(capacity, 1024);
     PcmBytes out(capacity);

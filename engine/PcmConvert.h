@@ -15,6 +15,7 @@ struct ResamplerState {
     double currentTime = 0.0;   // output-clock time of the current input frame
     double previousLeft = 0.0;
     double previousRight = 0.0;
+    bool started = false;       // a block of the stream has been through
 };
 
 // Converts frame by frame between 8-bit unsigned and 16-bit signed samples and between
@@ -23,7 +24,9 @@ PcmBytes convertPcm(std::span<const std::uint8_t> in, int inBits, int outBits, i
 
 // Linear-interpolation resampling of 16-bit stereo; ratio = input rate / output rate,
 // gliding linearly from ratioStart to ratioEnd over the block. The state joins the blocks
-// of one stream seamlessly.
+// of one stream seamlessly. At ratio 1.0 a stream that starts there is copied frame for
+// frame (interpolating from the silent start would delay it by one frame and lose its
+// last).
 PcmBytes resample(std::span<const std::uint8_t> in, double ratioStart, double ratioEnd, ResamplerState& state);
 
 // convertPcm to 16-bit stereo, resample by speed x (input rate / output rate), convertPcm

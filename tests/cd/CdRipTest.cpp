@@ -12,7 +12,6 @@
 #include "cd/CdRip.h"
 #include "cd/CdWavOutput.h"
 #include "engine/MediaRuntime.h"
-#include "engine/PcmConvert.h"
 #include "engine/WavFile.h"
 #include "tests/cd/CdFixture.h"
 #include "tests/support/ExportFolder.h"
@@ -54,8 +53,8 @@ std::vector<uint8_t> wavData(const std::string& path)
     return data;
 }
 
-// The image's sectors lba .. lba + count - 1 as a WAV in the CD's own format holds them:
-// the whole stretch converted in one go (the linear resampler runs one frame behind).
+// The image's sectors lba .. lba + count - 1: a rip in the CD's own format holds exactly
+// these bytes.
 std::vector<uint8_t> imageBytes(uint32_t lba, uint32_t count)
 {
     std::vector<uint8_t> bytes;
@@ -63,8 +62,7 @@ std::vector<uint8_t> imageBytes(uint32_t lba, uint32_t count)
         const auto sector = cdtest::sectorPattern(lba + s);
         bytes.insert(bytes.end(), sector.begin(), sector.end());
     }
-    ResamplerState state;
-    return convertAudio(bytes, EngineFormat, EngineFormat, 1.0, 1.0, state);
+    return bytes;
 }
 
 std::string insertDisc(const std::vector<uint32_t>& sectors)

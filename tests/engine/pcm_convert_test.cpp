@@ -72,7 +72,7 @@ TEST(Resample, HalfRatioDoublesTheFramesAndInterpolates)
 
     ResamplerState other;
     EXPECT_EQ(resample(bytesOf(ramp), 2.0, 2.0, other).size() / 4, 500u);
-    EXPECT_TRUE(resample(bytesOf({1, 2}), 1.0, 1.0, other).empty()) << "fewer than two frames";
+    EXPECT_TRUE(resample(bytesOf({1, 2}), 0.5, 0.5, other).empty()) << "fewer than two frames";
 }
 
 TEST(Resample, GlidingRatioJoinsSeamlesslyAcrossBlocks)
@@ -100,6 +100,41 @@ TEST(Resample, GlidingRatioJoinsSeamlesslyAcrossBlocks)
     for (std::size_t i = 0; i < std::min(pieces.size(), once.size()); ++i)
         worst = std::max(worst, std::abs(pieces[i] - once[i]));
     EXPECT_LE(worst, 1);
+}
+
+// At ratio 1.0 a stream is its own copy, however it is cut into blocks, and a change of
+// ratio after it goes on from its last frame.
+TEST(Resample, RatioOneCopiesTheStream)
+{
+    const std::vector<std::int16_t> source = fixtures::sweep(20000, 44100);
+    ResamplerState state;
+    std::vector<std::int16_t> copied;
+    const std::size_t cuts[] = {0, 1, 1234, 4096, 15555, 20000};
+    for (std::size_t c = 0; c + 1 < std::size(cuts); ++c) {
+        const std::vector<std::int16_t> block(source.begin() + 2 * cuts[c], source.begin() + 2 * cuts[c + 1]);
+        const std::vector<std::int16_t> out = samplesOf(resample(bytesOf(block), 1.0, 1.0, state));
+        copied.insert(copied.end(), out.begin(), out.end());
+    }
+    EXPECT_EQ(copied, source);
+
+    ResamplerState engine;
+    EXPECT_EQ(samplesOf(convertAudio(bytesOf(source), EngineFormat, EngineFormat, 1.0, 1.0, engine)), source);
+
+    // A ramp copied, then slowed to half speed: the slow part starts where the copy ended.
+    std::vector<std::int16_t> ramp;
+    for (int i = 0; i < 200; ++i)
+        ramp.insert(ramp.end(), {std::int16_t(i * 10), std::int16_t(i * 10)});
+    ResamplerState joined;
+    const std::vector<std::int16_t> head(ramp.begin(), ramp.begin() + 200);
+    const std::vector<std::int16_t> tail(ramp.begin() + 200, ramp.end());
+    std::vector<std::int16_t> out = samplesOf(resample(bytesOf(head), 1.0, 1.0, joined));
+    const std::vector<std::int16_t> slow = samplesOf(resample(bytesOf(tail), 0.5, 0.5, joined));
+    EXPECT_NEAR(double(slow.size() / 2), 200.0, 1.0);
+    out.insert(out.end(), slow.begin(), slow.end());
+    for (std::size_t k = 1; k < out.size() / 2; ++k) {
+        const int rise = out[2 * k] - out[2 * k - 2];
+        ASSERT_TRUE(rise == 10 || rise == 5) << k << ": " << rise;
+    }
 }
 
 TEST(Resample, DegenerateRatiosStayBounded)

@@ -134,9 +134,8 @@ TEST_F(ExportTest, SelectionAsWavKeepsTheFramesAndStartsOnAFrame)
     runExport("Selection", ExportWav);
     const auto out = readFile(folder + "Selection.wav");
     ASSERT_EQ(out.size(), 44u + 120000u);
-    // The resampler of the stream starts from silence, one frame behind the source.
-    EXPECT_EQ(std::memcmp(out.data() + 44, "\0\0\0\0", 4), 0);
-    EXPECT_EQ(std::memcmp(out.data() + 48, loaded.pcm.data() + 2000, 120000 - 4), 0);
+    // The selection itself, frame for frame.
+    EXPECT_EQ(std::memcmp(out.data() + 44, loaded.pcm.data() + 2000, 120000), 0);
 }
 
 TEST_F(ExportTest, SourceUnder65536BytesExportsNothing)

@@ -64,8 +64,7 @@ TEST_F(SampleProcessing, DefaultParametersKeepTheLengthAndTheSound)
     const std::vector<int16_t> dry = unprocessedSound(0);
     const std::vector<int16_t> wet = processedSound(0);
     ASSERT_EQ(wet.size(), dry.size());
-    // the resampler at rate 1 lands every output frame on an input frame, one frame late
-    EXPECT_EQ(std::vector<int16_t>(wet.begin() + 2, wet.end()), std::vector<int16_t>(dry.begin(), dry.end() - 2));
+    EXPECT_EQ(wet, dry);
 }
 
 TEST_F(SampleProcessing, PanAndVolume)
