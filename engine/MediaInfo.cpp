@@ -52,6 +52,17 @@ void setCommonFields(MediaInfo& info, const char* path, const std::string& type)
     info.fileSize = static_cast<std::uint32_t>(size);
 }
 
+}  // namespace
+
+std::int64_t wavDuration(std::uint32_t samplesPerSec, std::uint32_t dataBytes, std::uint32_t blockAlign)
+{
+    if (samplesPerSec == 0 || blockAlign == 0)
+        return 0;
+    return std::int64_t(dataBytes / blockAlign) * 10000000 / std::int64_t(samplesPerSec);
+}
+
+namespace {
+
 bool readWavInfo(const char* path, const std::string& type, MediaInfo& info)
 {
     WavReaderPtr reader = openWav(path);
@@ -65,8 +76,7 @@ bool readWavInfo(const char* path, const std::string& type, MediaInfo& info)
     info.format = f;
     setCommonFields(info, path, type);
     titleFromName(info.title, path);
-    const auto perFrame = static_cast<std::int64_t>(1.0 / f.samplesPerSec * 10000000.0);
-    info.duration = perFrame * (reader->dataBytes / f.blockAlign);
+    info.duration = wavDuration(f.samplesPerSec, reader->dataBytes, f.blockAlign);
     closeWav(reader);
     return true;
 }

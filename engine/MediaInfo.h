@@ -26,6 +26,10 @@ struct MediaInfo {
 using GenreSpelling = void (*)(const char* tag, char* out, std::size_t outBytes);
 inline GenreSpelling SpellGenre = nullptr;
 
+// A WAV's duration in 100 ns units: frames x 10^7 / rate in 64-bit integers, truncated
+// once (the frames are dataBytes / blockAlign). 0 without a rate or a frame size.
+std::int64_t wavDuration(std::uint32_t samplesPerSec, std::uint32_t dataBytes, std::uint32_t blockAlign);
+
 // Fills info from a WAV, MP3 or WMA file (the type is decided by the last three characters
 // of the path, upper-cased). False when the file cannot be read, leaving nothing open.
 bool readMediaInfo(const char* path, MediaInfo& info);

@@ -97,13 +97,6 @@ void fromPoolRecord(const PoolRecord& r, PlaylistEntry& e)
 
 }  // namespace
 
-unsigned long long wavDuration(unsigned samplesPerSec, unsigned dataBytes, unsigned blockAlign)
-{
-    if (samplesPerSec == 0 || blockAlign == 0)
-        return 0;
-    return (10000000ull / samplesPerSec) * (dataBytes / blockAlign);
-}
-
 int importFile(const char* path, int n)
 {
     if (ImportProgressWindow* window = importProgressWindow()) {

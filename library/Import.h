@@ -22,6 +22,3 @@ inline bool ImportBusy = false;
 // Adds path as entry `count`; n is the file's position in the batch, for the progress.
 int importFile(const char* path, int n);
 
-// The new entry's duration for a WAV file: whole 100 ns units per frame times the frames,
-// as the file's header gives them.
-unsigned long long wavDuration(unsigned samplesPerSec, unsigned dataBytes, unsigned blockAlign);

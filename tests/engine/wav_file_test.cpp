@@ -253,6 +253,28 @@ TEST(WavFile, BadInputTable)
     EXPECT_EQ(fileSize(home("missing.wav").c_str()), 0);
 }
 
+// frames x 10^7 / rate, in whole 100 ns units: a per-frame time truncated first would
+// make every track 0.33 % short at 44100 Hz (66.0 s shown as 1:05).
+TEST(WavFile, DurationIsTheFramesOverTheRate)
+{
+    struct Case {
+        std::uint32_t rate, dataBytes, blockAlign;
+        std::int64_t units;
+    } cases[] = {
+        {44100, 2910600 * 4, 4, 660000000},       // 66.0 s
+        {44100, 25128180 * 4, 4, 5698000000},     // 9:29.8
+        {44100, 1 * 4, 4, 226},                   // one frame: 226.757, truncated
+        {22050, 3 * 2, 2, 1360},                  // 1360.54
+        {48000, 48000 * 4, 4, 10000000},
+        {8000, 4000, 1, 5000000},                 // 8-bit mono
+        {2000, 0xFFFFFFFFu, 4, 5368709115000},    // the largest data chunk stays exact
+        {0, 4096, 4, 0},                          // no rate, no time
+        {44100, 4096, 0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(wavDuration(c.rate, c.dataBytes, c.blockAlign), c.units) << c.rate << " " << c.dataBytes;
+}
+
 TEST(WavFile, MediaInfoOfWavFile)
 {
     const std::string path = home("Take Five.wav");
@@ -266,7 +288,7 @@ TEST(WavFile, MediaInfoOfWavFile)
     EXPECT_STREQ(info.title, "Take Five");
     EXPECT_STREQ(info.artist, "");
     EXPECT_STREQ(info.genre, "");
-    EXPECT_EQ(info.duration, 226 * std::int64_t(frames));  // the per-frame time truncates to 226
+    EXPECT_EQ(info.duration, 10000000);  // one second, not 226 truncated units per frame
     EXPECT_EQ(info.fileSize, 44 + frames * 4);
     EXPECT_EQ(info.format.samplesPerSec, 44100u);
     EXPECT_EQ(info.format.blockAlign, 4);

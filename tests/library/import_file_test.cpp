@@ -114,7 +114,7 @@ TEST_F(Import, ResultsForEveryKindOfFile)
     EXPECT_EQ(e.selected, 1u);
     EXPECT_EQ(e.present, 1u);
     EXPECT_EQ(e.bpmKnown, 0u);
-    EXPECT_EQ(e.duration, 226u * 2048);
+    EXPECT_EQ(e.duration, 2048ull * 10000000 / 44100);
     for (const auto& region : e.regions) {
         EXPECT_EQ(region[0], 0u);
         EXPECT_EQ(region[1], e.duration);
@@ -145,9 +145,8 @@ TEST_F(Import, ThreeMinutesOfWavGetTheirDurationFromTheHeader)
     // 7938000 frames of 16-bit stereo, as a sparse file.
     const std::string path = makeWav("long.wav", 1, 2, 44100, 16, 7938000u * 4, true);
     ASSERT_EQ(importFile(path.c_str(), 0), ImportAdded);
-    EXPECT_EQ(ThePlaylist.entries[0].duration, 1793988000u);
-    EXPECT_EQ(ThePlaylist.entries[0].regions[4][1], 1793988000u);
-    EXPECT_EQ(wavDuration(22050, 22050 * 2, 2), 453u * 22050);
+    EXPECT_EQ(ThePlaylist.entries[0].duration, 1800000000u);
+    EXPECT_EQ(ThePlaylist.entries[0].regions[4][1], 1800000000u);
 }
 
 TEST_F(Import, AFileKnownToThePoolTakesItsTempoWithoutASecondRecord)

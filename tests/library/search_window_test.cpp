@@ -176,8 +176,7 @@ TEST_F(SearchWindowTest, TagSearchFindsArtistTagsAndStillMatchesPaths)
     EXPECT_EQ(artists, QStringList({"Zephyr", ""}));
     EXPECT_EQ(genres, QStringList({"Dance", ""}));
     EXPECT_EQ(types, QStringList({"MP3", "WAV"}));
-    // 65 s of frames at 226 units each: 647829000 units.
-    EXPECT_EQ(durations.at(1), "1:04");
+    EXPECT_EQ(durations.at(1), "1:05");  // 65 s of frames
 
     // Without the tags only the path can match.
     QStringList paths;
@@ -253,7 +252,7 @@ TEST_F(SearchWindowTest, ReopeningShowsTheLastResultsInTheRememberedOrder)
     // Reloaded rows are titled by the stored title, or by the file name with its extension.
     ASSERT_EQ(titles.size(), 4);
     EXPECT_EQ(titles.front(), "zephyr dub");
-    EXPECT_EQ(durations.front(), "1:04");  // the WAV keeps its duration
+    EXPECT_EQ(durations.front(), "1:05");  // the WAV keeps its duration
     EXPECT_EQ(numbers, QStringList({"0001", "0002", "0003", "0004"}));
     EXPECT_EQ(types.front(), "WAV");
     for (int i = 1; i < durations.size(); ++i)
