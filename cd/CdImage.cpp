@@ -1,9 +1,11 @@
 #include "cd/CdImage.h"
 
 #include "engine/RegularFile.h"
+#include "engine/WavFile.h"
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -59,6 +61,30 @@ bool readCueSheet(const std::string& path, std::istringstream& cue)
     return whole;
 }
 
+// A WAVE file's samples: 16-bit stereo 44100 Hz PCM, as on the disc; the sectors are its
+// data rounded up to whole sectors.
+bool openWaveFile(CdImageFile& file, std::string& error)
+{
+    WavReaderPtr wav = openWav(file.path.c_str());
+    if (!wav) {
+        error = "cannot read " + file.path + " as a PCM WAV file";
+        return false;
+    }
+    const WavFormat& f = wav->format;
+    if (f.bitsPerSample != 16 || f.channels != 2 || f.samplesPerSec != 44100) {
+        error = file.path + " holds " + std::to_string(f.bitsPerSample) + "-bit " +
+                (f.channels == 1 ? "mono " : "stereo ") + std::to_string(f.samplesPerSec) +
+                " Hz: a disc takes 16-bit stereo 44100 Hz";
+        closeWav(wav);
+        return false;
+    }
+    file.dataOffset = wav->dataOffset;
+    file.dataBytes = wav->dataBytes;
+    file.sectors = uint32_t((file.dataBytes + SectorBytes - 1) / SectorBytes);
+    closeWav(wav);
+    return true;
+}
+
 }  // namespace
 
 bool loadCdImage(const std::string& cuePath, CdImage& image, std::string& error)
@@ -90,24 +116,32 @@ bool loadCdImage(const std::string& cuePath, CdImage& image, std::string& error)
                 return false;
             }
             kind = upper(kind);
-            if (kind != "BINARY" && kind != "MOTOROLA") {
-                error = where + "only BINARY and MOTOROLA files are read";
+            if (kind != "BINARY" && kind != "MOTOROLA" && kind != "WAVE") {
+                error = where + "FILE of type " + kind + ": only BINARY, MOTOROLA and WAVE files are read";
                 return false;
             }
             std::filesystem::path path(name);
             if (path.is_relative())
                 path = folder / path;
-            std::error_code ec;
-            const auto bytes = std::filesystem::file_size(path, ec);
-            if (ec) {
-                error = where + "cannot read " + path.string();
-                return false;
-            }
             CdImageFile file;
             file.path = path.string();
             file.firstSector = result.totalSectors;
-            file.sectors = uint32_t(bytes / SectorBytes);
             file.bigEndian = kind == "MOTOROLA";
+            if (kind == "WAVE") {
+                if (!openWaveFile(file, error)) {
+                    error = where + error;
+                    return false;
+                }
+            } else {
+                std::error_code ec;
+                const auto bytes = std::filesystem::file_size(path, ec);
+                if (ec) {
+                    error = where + "cannot read " + path.string();
+                    return false;
+                }
+                file.sectors = uint32_t(bytes / SectorBytes);
+                file.dataBytes = uint64_t(file.sectors) * SectorBytes;
+            }
             result.totalSectors += file.sectors;
             result.files.push_back(file);
         } else if (command == "TRACK") {
@@ -171,15 +205,18 @@ bool readCdImageSectors(const CdImage& image, uint32_t lba, uint32_t count, uint
         if (!file)
             return false;
         const uint32_t here = std::min(count, file->firstSector + file->sectors - lba);
+        const uint64_t at = uint64_t(lba - file->firstSector) * SectorBytes;
+        const size_t wanted = size_t(here) * SectorBytes;
+        const size_t held = size_t(std::min<uint64_t>(wanted, file->dataBytes - at));
         std::FILE* in = openRegularFile(file->path.c_str());
         if (!in)
             return false;
-        const bool ok =
-            std::fseek(in, long(uint64_t(lba - file->firstSector) * SectorBytes), SEEK_SET) == 0 &&
-            std::fread(buffer, SectorBytes, here, in) == here;
+        const bool ok = std::fseek(in, long(file->dataOffset + at), SEEK_SET) == 0 &&
+                        std::fread(buffer, 1, held, in) == held;
         std::fclose(in);
         if (!ok)
             return false;
+        std::memset(buffer + held, 0, wanted - held);
         if (file->bigEndian)
             for (uint32_t i = 0; i + 1 < here * SectorBytes; i += 2)
                 std::swap(buffer[i], buffer[i + 1]);

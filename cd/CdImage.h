@@ -1,6 +1,8 @@
 #pragma once
-// CdImage: a disc image described by a CUE sheet over one or more BIN files of raw
-// 2352-byte sectors. Tracks are addressed by logical sector (LBA 0 = 00:02:00 on disc).
+// CdImage: a disc image described by a CUE sheet over one or more files: BIN files of raw
+// 2352-byte sectors, or WAVE files of 16-bit stereo 44100 Hz PCM, whose last part-sector
+// reads as if filled with silence. Tracks are addressed by logical sector (LBA 0 =
+// 00:02:00 on disc).
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -9,8 +11,10 @@
 struct CdImageFile {
     std::string path;
     uint32_t firstSector = 0;  // LBA of the file's first sector
-    uint32_t sectors = 0;      // whole sectors the file holds
+    uint32_t sectors = 0;      // sectors the file holds
     bool bigEndian = false;    // "MOTOROLA": 16-bit samples stored high byte first
+    uint64_t dataOffset = 0;   // where the samples begin (a WAVE file's data chunk)
+    uint64_t dataBytes = 0;    // sample bytes there; beyond them a sector reads as silence
 };
 
 struct CdImageTrack {

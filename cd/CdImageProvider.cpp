@@ -1,6 +1,7 @@
 #include "cd/CdImageProvider.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -68,6 +69,10 @@ bool CdImageProvider::reload()
 {
     std::string error;
     loaded_ = loadCdImage(cuePath_, image_, error);
+    // The drive reads as empty; the reason goes out once, not at every question.
+    if (!loaded_ && error != reported_)
+        std::fprintf(stderr, "mixora2: CD image %s gives no disc: %s\n", cuePath_.c_str(), error.c_str());
+    reported_ = loaded_ ? std::string() : error;
     return loaded_;
 }
 

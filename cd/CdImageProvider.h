@@ -4,6 +4,7 @@
 // READ(10), READ(12)) with the same data, status and sense, and rejects the rest as an
 // unknown command. The CUE sheet is read again whenever the drive is asked whether it is
 // ready or for its table of contents, so replacing the image is like changing the disc.
+// A sheet that gives no disc is reported on stderr with its reason, once until it changes.
 #include <string>
 
 #include "cd/CdImage.h"
@@ -28,4 +29,5 @@ private:
     std::string cuePath_;
     CdImage image_;
     bool loaded_ = false;
+    std::string reported_;  // the reason last reported for giving no disc
 };

@@ -2,11 +2,13 @@
 // unusual buses: device enumeration, names, the table of contents and the read commands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 
 #include "cd/CdDrive.h"
 #include "cd/CdImageProvider.h"
+#include "engine/WavFile.h"
 #include "tests/cd/CdFixture.h"
 #include "tests/support/TestHome.h"
 
@@ -15,6 +17,24 @@ namespace {
 void initWithImage(const std::string& cue)
 {
     CdInit(std::make_unique<CdImageProvider>(cue), AspiProviderImage);
+}
+
+// A WAV in the folder holding the pattern of sectors first .. first + sectors - 1, cut
+// to `bytes` when that is given.
+void writePatternWav(const std::string& path, uint32_t first, uint32_t sectors, size_t bytes = 0,
+                     uint16_t channels = 2, uint32_t rate = 44100)
+{
+    ASSERT_TRUE(createWav(path.c_str(), rate, 16, channels));
+    std::vector<uint8_t> data;
+    for (uint32_t s = 0; s < sectors; ++s) {
+        const auto sector = cdtest::sectorPattern(first + s);
+        data.insert(data.end(), sector.begin(), sector.end());
+    }
+    if (bytes)
+        data.resize(bytes);
+    std::ofstream(path, std::ios::binary | std::ios::app).write(reinterpret_cast<const char*>(data.data()),
+                                                               std::streamsize(data.size()));
+    ASSERT_TRUE(finishWav(path.c_str()));
 }
 
 TEST(CdDrive, TwelveTracksGiveThirteenStartsEndingAtTheLeadOut)
@@ -100,6 +120,64 @@ TEST(CdDrive, EmptyTrayAndBrokenImagesReadAsNoDisc)
         EXPECT_EQ(CdTestUnitReady(0), -1) << c.name;
         uint8_t sector[CdSectorBytes];
         EXPECT_NE(CdReadSectors(0, 0, 1, sector), ScsiStatus::Completed) << c.name;
+    }
+}
+
+// The most common cue sheet names WAVE files: each one's samples are its sectors, a last
+// part-sector filled with silence as a burner fills it.
+TEST(CdDrive, CueSheetOfWaveFilesIsADisc)
+{
+    const std::string folder = testsupport::testHome();
+    writePatternWav(folder + "one.wav", 0, 30);
+    writePatternWav(folder + "two two.wav", 30, 20, 19 * CdSectorBytes + 1000);
+    std::ofstream(folder + "waves.cue") << "FILE \"one.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                                           "  TRACK 02 AUDIO\n    INDEX 01 00:00:12\n"
+                                           "FILE \"two two.wav\" WAVE\n  TRACK 03 AUDIO\n    INDEX 01 00:00:00\n";
+    initWithImage(folder + "waves.cue");
+    const CdToc& toc = CdTocs[0];
+    ASSERT_EQ(cdTocLastTrack(toc), 3);
+    EXPECT_EQ(cdTocStart(toc, 2), 150u + 12);
+    EXPECT_EQ(cdTocStart(toc, 3), 150u + 30);
+    EXPECT_EQ(cdTocStart(toc, 4), 150u + 50) << "the lead-out";
+
+    ReadMethod = 0;
+    std::vector<uint8_t> sectors(50 * CdSectorBytes);
+    ASSERT_EQ(CdReadSectors(0, 0, 50, sectors.data()), ScsiStatus::Completed);
+    for (uint32_t s = 0; s < 49; ++s) {
+        const std::vector<uint8_t> sector(sectors.begin() + s * CdSectorBytes, sectors.begin() + (s + 1) * CdSectorBytes);
+        ASSERT_EQ(sector, cdtest::sectorPattern(s)) << "sector " << s;
+    }
+    std::vector<uint8_t> last = cdtest::sectorPattern(49);
+    std::fill(last.begin() + 1000, last.end(), 0);
+    EXPECT_TRUE(std::equal(last.begin(), last.end(), sectors.begin() + 49 * CdSectorBytes));
+}
+
+// A cue sheet that gives no disc says why, once, instead of showing an empty drive.
+TEST(CdDrive, CueSheetWithoutTracksIsReported)
+{
+    const std::string folder = testsupport::testHome();
+    writePatternWav(folder + "mono.wav", 0, 10, 0, 1);
+    writePatternWav(folder + "fast.wav", 0, 10, 0, 2, 48000);
+    struct Case {
+        const char* cue;
+        const char* reason;
+    } cases[] = {
+        {"FILE \"mono.wav\" WAVE\n TRACK 01 AUDIO\n INDEX 01 00:00:00\n", "mono.wav"},
+        {"FILE \"fast.wav\" WAVE\n TRACK 01 AUDIO\n INDEX 01 00:00:00\n", "16-bit stereo 44100 Hz"},
+        {"FILE \"cover.jpg\" JPEG\n TRACK 01 AUDIO\n INDEX 01 00:00:00\n", "JPEG"},
+        {"REM only a comment\n", "no tracks"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cue);
+        std::ofstream(folder + "bad.cue") << c.cue;
+        testing::internal::CaptureStderr();
+        initWithImage(folder + "bad.cue");
+        CdReadToc(0, CdTocs[0]);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(cdTocLastTrack(CdTocs[0]), 0);
+        EXPECT_NE(said.find("bad.cue"), std::string::npos) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line, however often the drive is asked: " << said;
     }
 }
 
