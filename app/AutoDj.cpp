@@ -40,7 +40,7 @@ void advanceTo(DeckId next, Shared<uint32_t>& otherEnding, Shared<uint32_t>& oth
         autoCross = next == DeckB ? 1 : 2;
     decks[next].fromPlaylist = 1;
     decks[next].playlistIndex = index;
-    SendCommand(next == DeckB ? 778 : 777);
+    SendCommand(loadParkedCommand(next));
 }
 
 }  // namespace

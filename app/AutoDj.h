@@ -33,7 +33,7 @@ inline constexpr int AutoDjLampX = 689, AutoDjLampY = 0, AutoDjLampWidth = 70, A
 void ToggleAutoDj();
 
 // Idle work, main thread: reacts to a deck's near-end mark by loading the next entry onto
-// the other deck (command 777 or 778).
+// the other deck (the parked-load command).
 void AutoDjIdleStep();
 
 // Refresh thread, every 100 ticks: the near-end detection.

@@ -6,19 +6,19 @@
 class QWidget;
 
 void playSelectedRecording();                  // button 5, double-click on a row
-void deleteSelectedRecordings(QWidget* owner); // 40081, button 6, Delete key
-void deleteAllRecordings(QWidget* owner);      // 40082
-void selectAllRecordings(bool on);             // 40083 (true), 40084 (false)
-void renameSelectedRecording(QWidget* owner);  // 40104
-void showRecordingProperties(QWidget* owner);  // 40192
-void maximizeSelectedRecording(QWidget* owner);// 40269
+void deleteSelectedRecordings(QWidget* owner); // button 6, Delete key
+void deleteAllRecordings(QWidget* owner);
+void selectAllRecordings(bool on);             // Select All (true), Select None (false)
+void renameSelectedRecording(QWidget* owner);
+void showRecordingProperties(QWidget* owner);
+void maximizeSelectedRecording(QWidget* owner);
 
-void loadSelectedPlaylistFile(QWidget* owner);    // 40059, button 15, double-click, drag
-void launchSelectedPlaylistFile(QWidget* owner);  // 40101, button 16
-void deleteSelectedPlaylistFiles(QWidget* owner); // 40090, button 14, Delete key
-void deleteAllPlaylistFiles(QWidget* owner);      // 40091
-void selectAllPlaylistFiles(bool on);             // 40092 (true), 40093 (false)
-void showPlaylistFileProperties(QWidget* owner);  // 40060
+void loadSelectedPlaylistFile(QWidget* owner);    // button 15, double-click, drag
+void launchSelectedPlaylistFile(QWidget* owner);  // button 16
+void deleteSelectedPlaylistFiles(QWidget* owner); // button 14, Delete key
+void deleteAllPlaylistFiles(QWidget* owner);
+void selectAllPlaylistFiles(bool on);             // Select All (true), Select None (false)
+void showPlaylistFileProperties(QWidget* owner);
 
 // Maximising a file and the saved list's properties dialog belong to other parts of the
 // program; they install themselves here.

@@ -64,11 +64,11 @@ void deleteKey()
 {
     const int pressed = SkinPointer.pressedControl;
     if ((pressed >= 19 && pressed <= 30) || pressed == 10)
-        SendCommand(40073);
+        SendCommand(Command::DeleteEntries);
     else if ((pressed >= 77 && pressed <= 85) || pressed == 14)
-        SendCommand(40090);
+        SendCommand(Command::DeletePlaylistFiles);
     else if ((pressed >= 66 && pressed <= 74) || pressed == 6)
-        SendCommand(40081);
+        SendCommand(Command::DeleteRecordings);
 }
 
 // The level fader under the mouse: 31 is Deck A's, 35 Deck B's.
@@ -82,7 +82,7 @@ void plainKey(int key, bool ctrl)
 {
     const DeckId current = currentDeck();
     switch (key) {
-    case Qt::Key_Backspace: SendCommand(40270); break;
+    case Qt::Key_Backspace: SendCommand(Command::MatrixEffect); break;
     case Qt::Key_Return:
     case Qt::Key_Enter: hotCue(); break;
     case Qt::Key_Escape: stopAllSlots(); break;
@@ -108,10 +108,10 @@ void plainKey(int key, bool ctrl)
         selectRegion(current, key - Qt::Key_0, ctrl);
         break;
     case Qt::Key_A: ToggleAutoDj(); break;
-    case Qt::Key_B: SendCommand(40044); break;
+    case Qt::Key_B: SendCommand(Command::Spinback); break;
     case Qt::Key_C: clearLoop(current); break;
-    case Qt::Key_E: SendCommand(40201); break;
-    case Qt::Key_F: SendCommand(40051); break;
+    case Qt::Key_E: SendCommand(Command::Explorer); break;
+    case Qt::Key_F: SendCommand(Command::Spinout); break;
     case Qt::Key_I:
         if (faderDeck() >= 0)
             fadeIn(DeckId(faderDeck()));
@@ -127,7 +127,7 @@ void plainKey(int key, bool ctrl)
         showLamp(49, mixer.auxInOn != 0);
         showLamp(50, mixer.voiceOverOn != 0);
         break;
-    case Qt::Key_X: SendCommand(40050); break;
+    case Qt::Key_X: SendCommand(Command::CrossFade); break;
     case Qt::Key_Semicolon: toggleTimeStretch(current); break;
     case Qt::Key_QuoteLeft:
     case Qt::Key_Backslash: stretchMore(current); break;
@@ -158,9 +158,9 @@ void OnKeyDown(int key, Qt::KeyboardModifiers modifiers)
     key = physicalKey(key);
     const bool ctrl = modifiers & Qt::ControlModifier;
     if (ctrl && key == Qt::Key_Z)
-        SendCommand(40023);
+        SendCommand(Command::UndoPlaylist);
     if (ctrl && key == Qt::Key_A)
-        SendCommand(40075);
+        SendCommand(Command::SelectAllEntries);
     plainKey(key, ctrl);
 }
 

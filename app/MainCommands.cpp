@@ -229,6 +229,39 @@ void showRecordingDisplay()
     }
 }
 
+void entryPropertiesUnlessScanning()
+{
+    const int entry = entryUnderMouse();
+    if (entry < 0 || entry >= PlaylistSlots || !ThePlaylist.entries[entry].scanning)
+        entryProperties();
+}
+
+void searchMedia()
+{
+    Settings.autoScanSpeed = 1;
+    WithSkinInputPaused([] { openMediaSearch(CommandOwner()); });
+    redrawPanel();
+}
+
+void editSelection()
+{
+    const DeckId deck = regionDeck();
+    WithSkinInputPaused([deck] { openSelectionEditor(CommandOwner(), deck); });
+}
+
+void restartAudio()
+{
+    Settings.pendingBlockBytes = Settings.blockBytes;
+    AudioRestartRequested = 1;
+}
+
+void togglePopupHelp()
+{
+    Settings.popupHelp = Settings.popupHelp ? 0 : 1;
+    if (!Settings.popupHelp)
+        CloseHelpPopup();
+}
+
 // Deck commands of the hovered deck (turntable or strip); nothing elsewhere.
 template <class Action>
 void onHoveredDeck(Action action)
@@ -268,263 +301,118 @@ std::string HeadsetSyncText(double ms)
     return text;
 }
 
-bool RunMainCommand(int id)
+namespace {
+
+// A play-list edit that moves or removes entries: the panel shows it and a running scan
+// starts over.
+void afterListEdit()
+{
+    redrawPanel();
+    AutoScanStopRequest = true;
+}
+
+struct CommandRow {
+    Command command;
+    void (*run)();
+};
+
+// The command table: one row per command number.
+const CommandRow CommandTable[] = {
+    {Command::LoadParkedDeckA, [] { loadPendingPath(0); }},
+    {Command::LoadParkedDeckB, [] { loadPendingPath(1); }},
+    {Command::Exit, [] { if (TheMainWindow) TheMainWindow->close(); }},
+    {Command::About, [] { ShowAboutBox(CommandOwner()); }},
+    {Command::Settings, [] { WithSkinInputPaused([] { SettingsPanel(CommandOwner(), showBackground); }); }},
+    {Command::AddSongs, [] { importSongs(false); }},
+    {Command::EntryProperties, entryPropertiesUnlessScanning},
+    {Command::UndoPlaylist, [] { undoPlaylist(); redrawPanel(); }},
+    {Command::ExportRecording, [] { WithSkinInputPaused([] { exportSelectedRecording(CommandOwner()); }); }},
+    {Command::Sampler, [] { WithSkinInputPaused([] { openSamplerPanel(CommandOwner()); }); }},
+    {Command::Spinback, [] { onHoveredDeck(spinBack); }},
+    {Command::FadeOut, [] { onHoveredDeck(fadeOut); }},
+    {Command::CrossFade, startAutoCrossFade},
+    {Command::Spinout, [] { onHoveredDeck(spinOut); }},
+    {Command::FadeIn, [] { onHoveredDeck(fadeIn); }},
+    {Command::LoadPlaylistFile, [] { loadSelectedPlaylistFile(CommandOwner()); }},
+    {Command::PlaylistFileProperties, [] { showPlaylistFileProperties(CommandOwner()); }},
+    {Command::MoveUp, [] { moveSelectedBy(-1); afterListEdit(); }},
+    {Command::MoveDown, [] { moveSelectedBy(1); afterListEdit(); }},
+    {Command::MoveToTop, [] { moveSelectedTo(0); afterListEdit(); }},
+    {Command::MoveToBottom, [] { moveSelectedTo(256); afterListEdit(); }},
+    {Command::Search, searchMedia},
+    {Command::DeleteEntries, [] { deleteSelectedCommand(CommandOwner()); afterListEdit(); }},
+    {Command::DeleteAllEntries, [] { deleteAllCommand(CommandOwner()); afterListEdit(); }},
+    {Command::SelectAllEntries, [] { selectAllEntries(); redrawPanel(); }},
+    {Command::SelectNoEntries, [] { selectNoEntries(); redrawPanel(); }},
+    {Command::Sort, [] { openSortWindow(CommandOwner()); }},
+    {Command::DeleteRecordings, [] { deleteSelectedRecordings(CommandOwner()); }},
+    {Command::DeleteAllRecordings, [] { deleteAllRecordings(CommandOwner()); }},
+    {Command::SelectAllRecordings, [] { selectAllRecordings(true); }},
+    {Command::SelectNoRecordings, [] { selectAllRecordings(false); }},
+    {Command::RenameRecording, [] { renameSelectedRecording(CommandOwner()); }},
+    {Command::RecordingProperties, [] { showRecordingProperties(CommandOwner()); }},
+    {Command::MaximizeRecording, [] { maximizeSelectedRecording(CommandOwner()); }},
+    {Command::BurnAudioCd, [] { WithSkinInputPaused(burnAudioCd); }},
+    {Command::DeletePlaylistFiles, [] { deleteSelectedPlaylistFiles(CommandOwner()); }},
+    {Command::DeleteAllPlaylistFiles, [] { deleteAllPlaylistFiles(CommandOwner()); }},
+    {Command::SelectAllPlaylistFiles, [] { selectAllPlaylistFiles(true); }},
+    {Command::SelectNoPlaylistFiles, [] { selectAllPlaylistFiles(false); }},
+    {Command::LaunchPlaylistFile, [] { launchSelectedPlaylistFile(CommandOwner()); }},
+    {Command::InsertSongs, [] { importSongs(true); }},
+    {Command::AutoDj, ToggleAutoDj},
+    {Command::ContactUs, [] { openMail(ContactSubject); }},
+    {Command::ReportBugs, [] { openMail(BugReportSubject); }},
+    {Command::SubmitSuggestions, [] { openMail(SuggestionSubject); }},
+    {Command::ExportSelection, [] { WithSkinInputPaused(exportSelection); }},
+    {Command::LoadOntoDeck, [] { onHoveredDeck([](DeckId d) { loadSongOntoDeck(int(d)); }); }},
+    {Command::MoveToPosition, [] { moveSelectedToPositionCommand(CommandOwner()); afterListEdit(); }},
+    {Command::Record, [] { toggleRecording(CommandOwner()); }},
+    {Command::ImportAudioCd, [] { WithSkinInputPaused([] { openImportAudioCd(CommandOwner()); }); }},
+    {Command::Explorer, openExplorer},
+    {Command::AutoScanFast, [] { autoScanFast(entryUnderMouse()); }},
+    {Command::AutoScanSlow, [] { autoScanSlow(entryUnderMouse()); }},
+    {Command::AutoScanOff, autoScanOff},
+    {Command::UserGuide, OpenUserGuide},
+    {Command::Website, OpenUserGuide},
+    {Command::SendToDeckA, [] { sendSelectedToDeck(0); }},
+    {Command::SendToDeckB, [] { sendSelectedToDeck(1); }},
+    {Command::SavePlaylist, [] { savePlaylistCommand(CommandOwner()); }},
+    {Command::SavePlaylistAs, [] { savePlaylistAsCommand(CommandOwner()); }},
+    {Command::NewPlaylist, [] { newPlaylistCommand(CommandOwner()); redrawPanel(); }},
+    {Command::Region1, [] { selectRegion(regionDeck(), 1, false); }},
+    {Command::Region2, [] { selectRegion(regionDeck(), 2, false); }},
+    {Command::Region3, [] { selectRegion(regionDeck(), 3, false); }},
+    {Command::Region4, [] { selectRegion(regionDeck(), 4, false); }},
+    {Command::Region5, [] { selectRegion(regionDeck(), 5, false); }},
+    {Command::LoopSelection, loopSelection},
+    {Command::EditSelection, editSelection},
+    {Command::ClearSelection, [] { if (stripDeck() >= 0) clearLoop(DeckId(stripDeck())); }},
+    {Command::SelectWholeTrack, selectWholeTrack},
+    {Command::LoadCommitMaximum, [] { setLoadCommit(0); }},
+    {Command::LoadCommitMedium, [] { setLoadCommit(1); }},
+    {Command::LoadCommitAuto, [] { setLoadCommit(2); }},
+    {Command::AddDeckTrackToPlaylist, [] { onHoveredDeck([](DeckId d) { addDeckTrackToPlaylist(int(d)); }); redrawPanel(); }},
+    {Command::HeadsetSync, [] { WithSkinInputPaused([] { openHeadsetSync(CommandOwner()); }); }},
+    {Command::GotoEntry, showSelectedEntryInFolder},
+    {Command::MatrixEffect, [] { armEffectRepeat(currentDeck()); }},
+    {Command::VolumeMixer, startVolumeMixer},
+    {Command::RestartAudio, restartAudio},
+    {Command::PopupHelp, togglePopupHelp},
+};
+
+}  // namespace
+
+bool RunMainCommand(Command command)
 {
     DeckMenuOpen[0] = 0;
     DeckMenuOpen[1] = 0;
-    QWidget* owner = CommandOwner();
-    switch (id) {
-    case 777:
-        loadPendingPath(0);
-        break;
-    case 778:
-        loadPendingPath(1);
-        break;
-    case 40001:
-        if (TheMainWindow)
-            TheMainWindow->close();
-        break;
-    case 40003:
-        ShowAboutBox(owner);
-        break;
-    case 40009:
-        WithSkinInputPaused([owner] { SettingsPanel(owner, showBackground); });
-        break;
-    case 40016:
-        importSongs(false);
-        break;
-    case 40018: {
-        const int entry = entryUnderMouse();
-        if (entry < 0 || entry >= PlaylistSlots || !ThePlaylist.entries[entry].scanning)
-            entryProperties();
-        break;
+    for (const CommandRow& row : CommandTable) {
+        if (row.command == command) {
+            row.run();
+            return true;
+        }
     }
-    case 40023:
-        undoPlaylist();
-        redrawPanel();
-        break;
-    case 40030:
-        WithSkinInputPaused([owner] { exportSelectedRecording(owner); });
-        break;
-    case 40036:
-        WithSkinInputPaused([owner] { openSamplerPanel(owner); });
-        break;
-    case 40044:
-        onHoveredDeck([](DeckId d) { spinBack(d); });
-        break;
-    case 40049:
-        onHoveredDeck([](DeckId d) { fadeOut(d); });
-        break;
-    case 40050:
-        startAutoCrossFade();
-        break;
-    case 40051:
-        onHoveredDeck([](DeckId d) { spinOut(d); });
-        break;
-    case 40052:
-        onHoveredDeck([](DeckId d) { fadeIn(d); });
-        break;
-    case 40059:
-        loadSelectedPlaylistFile(owner);
-        break;
-    case 40060:
-        showPlaylistFileProperties(owner);
-        break;
-    case 40063:
-    case 40064:
-        moveSelectedBy(id == 40063 ? -1 : 1);
-        redrawPanel();
-        AutoScanStopRequest = true;
-        break;
-    case 40065:
-    case 40066:
-        moveSelectedTo(id == 40065 ? 0 : 256);
-        redrawPanel();
-        AutoScanStopRequest = true;
-        break;
-    case 40072:
-        Settings.autoScanSpeed = 1;
-        WithSkinInputPaused([owner] { openMediaSearch(owner); });
-        redrawPanel();
-        break;
-    case 40073:
-        deleteSelectedCommand(owner);
-        redrawPanel();
-        AutoScanStopRequest = true;
-        break;
-    case 40074:
-        deleteAllCommand(owner);
-        redrawPanel();
-        AutoScanStopRequest = true;
-        break;
-    case 40075:
-        selectAllEntries();
-        redrawPanel();
-        break;
-    case 40076:
-        selectNoEntries();
-        redrawPanel();
-        break;
-    case 40077:
-        openSortWindow(owner);
-        break;
-    case 40081:
-        deleteSelectedRecordings(owner);
-        break;
-    case 40082:
-        deleteAllRecordings(owner);
-        break;
-    case 40083:
-    case 40084:
-        selectAllRecordings(id == 40083);
-        break;
-    case 40104:
-        renameSelectedRecording(owner);
-        break;
-    case 40192:
-        showRecordingProperties(owner);
-        break;
-    case 40269:
-        maximizeSelectedRecording(owner);
-        break;
-    case 40086:
-        WithSkinInputPaused(burnAudioCd);
-        break;
-    case 40090:
-        deleteSelectedPlaylistFiles(owner);
-        break;
-    case 40091:
-        deleteAllPlaylistFiles(owner);
-        break;
-    case 40092:
-    case 40093:
-        selectAllPlaylistFiles(id == 40092);
-        break;
-    case 40101:
-        launchSelectedPlaylistFile(owner);
-        break;
-    case 40094:
-        importSongs(true);
-        break;
-    case 40095:
-        ToggleAutoDj();
-        break;
-    case 40100:
-        openMail(ContactSubject);
-        break;
-    case 40225:
-        openMail(BugReportSubject);
-        break;
-    case 40256:
-        openMail(SuggestionSubject);
-        break;
-    case 40135:
-        WithSkinInputPaused(exportSelection);
-        break;
-    case 40181:
-        onHoveredDeck([](DeckId d) { loadSongOntoDeck(int(d)); });
-        break;
-    case 40182:
-        moveSelectedToPositionCommand(owner);
-        redrawPanel();
-        AutoScanStopRequest = true;
-        break;
-    case 40197:
-        toggleRecording(owner);
-        break;
-    case 40198:
-        WithSkinInputPaused([owner] { openImportAudioCd(owner); });
-        break;
-    case 40201:
-        openExplorer();
-        break;
-    case 40203:
-        autoScanFast(entryUnderMouse());
-        break;
-    case 40204:
-        autoScanSlow(entryUnderMouse());
-        break;
-    case 40229:
-        autoScanOff();
-        break;
-    case 40210:
-    case 40216:
-        OpenUserGuide();
-        break;
-    case 40211:
-    case 40212:
-        sendSelectedToDeck(id == 40211 ? 0 : 1);
-        break;
-    case 40217:
-        savePlaylistCommand(owner);
-        break;
-    case 40219:
-        savePlaylistAsCommand(owner);
-        break;
-    case 40220:
-        newPlaylistCommand(owner);
-        redrawPanel();
-        break;
-    case 40236:
-    case 40237:
-    case 40238:
-    case 40239:
-    case 40240:
-        selectRegion(regionDeck(), id - 40235, false);
-        break;
-    case 40241:
-        loopSelection();
-        break;
-    case 40242: {
-        const DeckId deck = regionDeck();
-        WithSkinInputPaused([owner, deck] { openSelectionEditor(owner, deck); });
-        break;
-    }
-    case 40244:
-        if (stripDeck() >= 0)
-            clearLoop(DeckId(stripDeck()));
-        break;
-    case 40245:
-        selectWholeTrack();
-        break;
-    case 40258:
-        setLoadCommit(0);
-        break;
-    case 40260:
-        setLoadCommit(1);
-        break;
-    case 40262:
-        setLoadCommit(2);
-        break;
-    case 40263:
-        onHoveredDeck([](DeckId d) { addDeckTrackToPlaylist(int(d)); });
-        redrawPanel();
-        break;
-    case 40264:
-        WithSkinInputPaused([owner] { openHeadsetSync(owner); });
-        break;
-    case 40268:
-        showSelectedEntryInFolder();
-        break;
-    case 40270:
-        armEffectRepeat(currentDeck());
-        break;
-    case 40271:
-        startVolumeMixer();
-        break;
-    case 40273:
-        Settings.pendingBlockBytes = Settings.blockBytes;
-        AudioRestartRequested = 1;
-        break;
-    case 40274:
-        Settings.popupHelp = Settings.popupHelp ? 0 : 1;
-        if (!Settings.popupHelp)
-            CloseHelpPopup();
-        break;
-    default:
-        return false;
-    }
-    return true;
+    return false;
 }
 
 void RemoveMainCommands()

@@ -1,12 +1,15 @@
 #pragma once
 // The command table of the main window: every menu item, button and key that names a
-// command number ends up in RunMainCommand. Main thread.
+// command ends up in RunMainCommand. Main thread. A new command is a name in ui/Command.h
+// and one row of the table in MainCommands.cpp.
+#include "ui/Command.h"
+
 #include <string>
 
 class QWidget;
 
-// Carries out command id; false for a number the table does not know.
-bool RunMainCommand(int id);
+// Carries out the command; false for a number the table does not know.
+bool RunMainCommand(Command command);
 
 // The deck of the hovered control: 0 for the Deck A turntable and strip (17, 96), 1 for
 // Deck B's (18, 97), -1 otherwise.

@@ -96,13 +96,13 @@ void IdleWork()
 {
     for (int d = 0; d < 2; ++d)
         if (takePendingLoad(d))
-            SendCommand(d == 0 ? 777 : 778);
+            SendCommand(loadParkedCommand(d));
     AutoDjIdleStep();
     if (Recorder.recording && bothArmsAtRest() && !Recorder.recordStopSent && AutoDjState.enabled &&
         AutoDjState.listFinished && !decks[0].playing && !decks[1].playing) {
         Recorder.recordStopSent = true;
         Recorder.recordStopAuto = true;
-        SendCommand(40197);
+        SendCommand(Command::Record);
     }
 }
 

@@ -19,6 +19,7 @@
 #include <QStyleOptionMenuItem>
 
 #include <initializer_list>
+#include <optional>
 
 namespace {
 
@@ -163,58 +164,37 @@ QMenu* styledMenu(const QString& title, QWidget* parent)
     return menu;
 }
 
-// One item of a menu: a command, a separator (id 0), or a submenu of items.
+// One item of a menu: a command, a separator, or a submenu of items.
 struct Item {
     const char* text;
-    int id;
+    std::optional<Command> command;
     std::initializer_list<Item> children = {};
 };
 
-bool itemChecked(int id)
-{
-    switch (id) {
-    case 40229:
-        return !Settings.autoScanEnabled;
-    case 40203:
-        return Settings.autoScanEnabled && Settings.autoScanSpeed > 1;
-    case 40204:
-        return Settings.autoScanEnabled && Settings.autoScanSpeed == 1;
-    case 40241: {
-        const int deck = DeckOfHoveredControl();
-        return deck >= 0 && decks[deck].loopOn;
-    }
-    case 40258:
-        return Settings.loadCommitMode == 0;
-    case 40260:
-        return Settings.loadCommitMode == 1;
-    case 40262:
-        return Settings.loadCommitMode == 2;
-    case 40095:
-        return AutoDjState.enabled != 0;
-    case 40274:
-        return Settings.popupHelp != 0;
-    default:
-        return false;
-    }
-}
+// The items whose check picture can show, and when it shows.
+struct CheckedItem {
+    Command command;
+    bool (*checked)();
+};
 
-// Items whose check picture can show.
-bool itemCheckable(int id)
+const CheckedItem CheckedItems[] = {
+    {Command::AutoScanOff, [] { return !Settings.autoScanEnabled; }},
+    {Command::AutoScanFast, [] { return Settings.autoScanEnabled && Settings.autoScanSpeed > 1; }},
+    {Command::AutoScanSlow, [] { return Settings.autoScanEnabled && Settings.autoScanSpeed == 1; }},
+    {Command::LoopSelection, [] { const int deck = DeckOfHoveredControl(); return deck >= 0 && decks[deck].loopOn; }},
+    {Command::LoadCommitMaximum, [] { return Settings.loadCommitMode == 0; }},
+    {Command::LoadCommitMedium, [] { return Settings.loadCommitMode == 1; }},
+    {Command::LoadCommitAuto, [] { return Settings.loadCommitMode == 2; }},
+    {Command::AutoDj, [] { return AutoDjState.enabled != 0; }},
+    {Command::PopupHelp, [] { return Settings.popupHelp != 0; }},
+};
+
+const CheckedItem* checkedItem(Command command)
 {
-    switch (id) {
-    case 40229:
-    case 40203:
-    case 40204:
-    case 40241:
-    case 40258:
-    case 40260:
-    case 40262:
-    case 40095:
-    case 40274:
-        return true;
-    default:
-        return false;
-    }
+    for (const CheckedItem& item : CheckedItems)
+        if (item.command == command)
+            return &item;
+    return nullptr;
 }
 
 void addItems(QMenu* menu, std::initializer_list<Item> items)
@@ -224,142 +204,142 @@ void addItems(QMenu* menu, std::initializer_list<Item> items)
             QMenu* sub = styledMenu(QString::fromUtf8(item.text), menu);
             addItems(sub, item.children);
             menu->addMenu(sub);
-        } else if (item.id == 0) {
+        } else if (!item.command) {
             menu->addSeparator();
         } else {
             QAction* action = menu->addAction(QString::fromUtf8(item.text));
-            action->setData(item.id);
-            if (itemCheckable(item.id)) {
+            action->setData(commandNumber(*item.command));
+            if (const CheckedItem* check = checkedItem(*item.command)) {
                 action->setCheckable(true);
-                action->setChecked(itemChecked(item.id));
+                action->setChecked(check->checked());
             }
         }
     }
 }
 
-constexpr Item Separator{"", 0};
+const Item Separator{"", std::nullopt};
 
 const Item RegionItems[] = {
-    {"Region 1", 40236}, {"Region 2", 40237}, {"Region 3", 40238}, {"Region 4", 40239}, {"Region 5", 40240},
+    {"Region 1", Command::Region1}, {"Region 2", Command::Region2}, {"Region 3", Command::Region3}, {"Region 4", Command::Region4}, {"Region 5", Command::Region5},
 };
 
 void fill(QMenu* menu, int position)
 {
     switch (position) {
     case FileMenu:
-        addItems(menu, {{"New Playlist", 40220},
-                        {"Save Playlist", 40217},
-                        {"Save Playlist As", 40219},
+        addItems(menu, {{"New Playlist", Command::NewPlaylist},
+                        {"Save Playlist", Command::SavePlaylist},
+                        {"Save Playlist As", Command::SavePlaylistAs},
                         Separator,
-                        {"Add", 40016},
-                        {"Search", 40072},
+                        {"Add", Command::AddSongs},
+                        {"Search", Command::Search},
                         Separator,
-                        {"Import Audio CD", 40198},
-                        {"Burn Audio CD", 40086},
-                        {"Sync USB Headset", 40264},
+                        {"Import Audio CD", Command::ImportAudioCd},
+                        {"Burn Audio CD", Command::BurnAudioCd},
+                        {"Sync USB Headset", Command::HeadsetSync},
                         Separator,
-                        {"Explorer", 40201},
-                        {"Volume Mixer", 40271},
+                        {"Explorer", Command::Explorer},
+                        {"Volume Mixer", Command::VolumeMixer},
                         Separator,
-                        {"Exit", 40001}});
+                        {"Exit", Command::Exit}});
         break;
     case OptionsMenu:
-        addItems(menu, {{"Settings", 40009},
-                        {"Sampler", 40036},
+        addItems(menu, {{"Settings", Command::Settings},
+                        {"Sampler", Command::Sampler},
                         Separator,
-                        {"Auto DJ", 40095},
-                        {"BPM AutoScan", -1, {{"Fast", 40203}, {"Slow", 40204}, {"OFF", 40229}}},
-                        {"Load Commit", -1, {{"Maximum", 40258}, {"Medium", 40260}, {"AUTO", 40262}}},
+                        {"Auto DJ", Command::AutoDj},
+                        {"BPM AutoScan", std::nullopt, {{"Fast", Command::AutoScanFast}, {"Slow", Command::AutoScanSlow}, {"OFF", Command::AutoScanOff}}},
+                        {"Load Commit", std::nullopt, {{"Maximum", Command::LoadCommitMaximum}, {"Medium", Command::LoadCommitMedium}, {"AUTO", Command::LoadCommitAuto}}},
                         Separator,
-                        {"Popup Help", 40274},
-                        {"Restart Audio", 40273}});
+                        {"Popup Help", Command::PopupHelp},
+                        {"Restart Audio", Command::RestartAudio}});
         break;
     case HelpMenu:
-        addItems(menu, {{"User Guide", 40210},
-                        {"Mixora Website", 40216},
+        addItems(menu, {{"User Guide", Command::UserGuide},
+                        {"Mixora Website", Command::Website},
                         Separator,
-                        {"Contact Us", 40100},
-                        {"Report Bugs", 40225},
-                        {"Submit Suggestions", 40256},
+                        {"Contact Us", Command::ContactUs},
+                        {"Report Bugs", Command::ReportBugs},
+                        {"Submit Suggestions", Command::SubmitSuggestions},
                         Separator,
-                        {"About", 40003}});
+                        {"About", Command::About}});
         break;
     case PlaylistMenu:
-        addItems(menu, {{"Properties", 40018},
-                        {"Send To", -1, {{"Deck A", 40211}, {"Deck B", 40212}}},
-                        {"Goto", 40268},
+        addItems(menu, {{"Properties", Command::EntryProperties},
+                        {"Send To", std::nullopt, {{"Deck A", Command::SendToDeckA}, {"Deck B", Command::SendToDeckB}}},
+                        {"Goto", Command::GotoEntry},
                         Separator,
-                        {"Add", 40016},
-                        {"Insert", 40094},
-                        {"Search", 40072},
+                        {"Add", Command::AddSongs},
+                        {"Insert", Command::InsertSongs},
+                        {"Search", Command::Search},
                         Separator,
-                        {"Move", -1, {{"Up", 40063}, {"Down", 40064}, {"Top", 40065}, {"Bottom", 40066}, {"To ?", 40182}}},
-                        {"Sort", 40077},
-                        {"Undo", 40023},
+                        {"Move", std::nullopt, {{"Up", Command::MoveUp}, {"Down", Command::MoveDown}, {"Top", Command::MoveToTop}, {"Bottom", Command::MoveToBottom}, {"To ?", Command::MoveToPosition}}},
+                        {"Sort", Command::Sort},
+                        {"Undo", Command::UndoPlaylist},
                         Separator,
-                        {"Select All", 40075},
-                        {"Select None", 40076},
+                        {"Select All", Command::SelectAllEntries},
+                        {"Select None", Command::SelectNoEntries},
                         Separator,
-                        {"Delete", 40073},
-                        {"Delete All", 40074},
+                        {"Delete", Command::DeleteEntries},
+                        {"Delete All", Command::DeleteAllEntries},
                         Separator,
-                        {"New Playlist", 40220},
-                        {"Save Playlist", 40217},
-                        {"Save Playlist As", 40219}});
+                        {"New Playlist", Command::NewPlaylist},
+                        {"Save Playlist", Command::SavePlaylist},
+                        {"Save Playlist As", Command::SavePlaylistAs}});
         break;
     case RecordListMenu:
-        addItems(menu, {{"Record", 40197},
+        addItems(menu, {{"Record", Command::Record},
                         Separator,
-                        {"Export", 40030},
-                        {"Maximize", 40269},
-                        {"Burn Audio CD", 40086},
+                        {"Export", Command::ExportRecording},
+                        {"Maximize", Command::MaximizeRecording},
+                        {"Burn Audio CD", Command::BurnAudioCd},
                         Separator,
-                        {"Rename", 40104},
-                        {"Properties", 40192},
+                        {"Rename", Command::RenameRecording},
+                        {"Properties", Command::RecordingProperties},
                         Separator,
-                        {"Select All", 40083},
-                        {"Select None", 40084},
+                        {"Select All", Command::SelectAllRecordings},
+                        {"Select None", Command::SelectNoRecordings},
                         Separator,
-                        {"Delete", 40081},
-                        {"Delete All", 40082}});
+                        {"Delete", Command::DeleteRecordings},
+                        {"Delete All", Command::DeleteAllRecordings}});
         break;
     case DeckMenu:
-        addItems(menu, {{"Load", 40181},
-                        {"Add To Playlist", 40263},
+        addItems(menu, {{"Load", Command::LoadOntoDeck},
+                        {"Add To Playlist", Command::AddDeckTrackToPlaylist},
                         Separator,
-                        {"Spinback", 40044},
-                        {"Spinout", 40051},
-                        {"The 'Matrix' Effect", 40270},
+                        {"Spinback", Command::Spinback},
+                        {"Spinout", Command::Spinout},
+                        {"The 'Matrix' Effect", Command::MatrixEffect},
                         Separator,
-                        {"Fade In", 40052},
-                        {"Fade Out", 40049},
-                        {"Cross Fade", 40050},
+                        {"Fade In", Command::FadeIn},
+                        {"Fade Out", Command::FadeOut},
+                        {"Cross Fade", Command::CrossFade},
                         Separator,
-                        {"Regions", -1, {RegionItems[0], RegionItems[1], RegionItems[2], RegionItems[3], RegionItems[4]}},
-                        {"Loop Selection", 40241},
-                        {"Edit Selection / Regions", 40242}});
+                        {"Regions", std::nullopt, {RegionItems[0], RegionItems[1], RegionItems[2], RegionItems[3], RegionItems[4]}},
+                        {"Loop Selection", Command::LoopSelection},
+                        {"Edit Selection / Regions", Command::EditSelection}});
         break;
     case ArchiveListMenu:
-        addItems(menu, {{"Load", 40059},
-                        {"Launch", 40101},
-                        {"Properties", 40060},
+        addItems(menu, {{"Load", Command::LoadPlaylistFile},
+                        {"Launch", Command::LaunchPlaylistFile},
+                        {"Properties", Command::PlaylistFileProperties},
                         Separator,
-                        {"Select All", 40092},
-                        {"Select None", 40093},
+                        {"Select All", Command::SelectAllPlaylistFiles},
+                        {"Select None", Command::SelectNoPlaylistFiles},
                         Separator,
-                        {"Delete", 40090},
-                        {"Delete All", 40091}});
+                        {"Delete", Command::DeletePlaylistFiles},
+                        {"Delete All", Command::DeleteAllPlaylistFiles}});
         break;
     case WaveDisplayMenu:
-        addItems(menu, {{"Load", 40181},
+        addItems(menu, {{"Load", Command::LoadOntoDeck},
                         Separator,
-                        {"Select All", 40245},
-                        {"Clear Selection", 40244},
-                        {"Loop Selection", 40241},
-                        {"Regions", -1, {RegionItems[0], RegionItems[1], RegionItems[2], RegionItems[3], RegionItems[4]}},
+                        {"Select All", Command::SelectWholeTrack},
+                        {"Clear Selection", Command::ClearSelection},
+                        {"Loop Selection", Command::LoopSelection},
+                        {"Regions", std::nullopt, {RegionItems[0], RegionItems[1], RegionItems[2], RegionItems[3], RegionItems[4]}},
                         Separator,
-                        {"Edit Selection / Regions", 40242},
-                        {"Export Selection", 40135}});
+                        {"Edit Selection / Regions", Command::EditSelection},
+                        {"Export Selection", Command::ExportSelection}});
         break;
     default:
         break;
@@ -391,13 +371,13 @@ void OpenPopupMenu(int position, QPoint at)
     QAction* chosen = menu->exec(global);
     if (!chosen || !chosen->data().isValid())
         return;
-    const int id = chosen->data().toInt();
+    const auto command = Command(chosen->data().toInt());
     menu.reset();
     // The deck and play-list commands act on what the menu was opened over, even when the
     // pointer left the window on its way through the menu.
     HoveredControl = hovered;
     if (TheMainWindow)
-        SendCommand(id);
+        SendCommand(command);
     else
-        RunMainCommand(id);
+        RunMainCommand(command);
 }

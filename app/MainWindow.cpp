@@ -105,21 +105,21 @@ QString MainWindow::statusText(int field) const
     return field >= 1 && field <= 5 ? status_->text(field - 1) : QString();
 }
 
-void MainWindow::command(int id)
+void MainWindow::command(Command command)
 {
-    switch (id) {
-    case 777:
+    switch (command) {
+    case Command::LoadParkedDeckA:
         loadPendingPath(0);
         return;
-    case 778:
+    case Command::LoadParkedDeckB:
         loadPendingPath(1);
         return;
-    case 40197:
+    case Command::Record:
         toggleRecording(this);
         return;
     default:
         if (MainCommandHandler)
-            MainCommandHandler(id);
+            MainCommandHandler(command);
     }
 }
 
@@ -161,15 +161,16 @@ bool MainWindow::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void SendCommand(int id)
+void SendCommand(Command command)
 {
     MainWindow* window = TheMainWindow;
     if (!window)
         return;
     if (QThread::currentThread() == window->thread())
-        window->command(id);
+        window->command(command);
     else
-        QMetaObject::invokeMethod(window, [window, id] { window->command(id); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(window, [window, command] { window->command(command); },
+                                  Qt::BlockingQueuedConnection);
 }
 
 void CentreOnDesktop(QWidget* window)

@@ -1,10 +1,12 @@
 #pragma once
 // MainWindow: the program's one skinned window. It holds the 929 x 600 skin (SkinView) and
 // the status strip of five fields below it, and receives every command: the menus and
-// keys, the idle work's loads (777, 778) and the program's own "Record" (40197).
+// keys, the idle work's parked loads and the program's own "Record".
 //
 // Commands reach it through SendCommand: a direct call on the main thread; from the
 // refresh thread a blocking queued call, made with no lock held.
+#include "ui/Command.h"
+
 #include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
@@ -27,7 +29,7 @@ inline constexpr std::array<int, 5> StatusFieldWidth = {239, 225, 156, 153, 156}
 
 // The command procedure of the menus, keys and skin buttons (installed by the commands);
 // it returns false for a command it does not know.
-inline bool (*MainCommandHandler)(int command) = nullptr;
+inline bool (*MainCommandHandler)(Command command) = nullptr;
 
 class MainWindow : public QWidget {
 public:
@@ -41,7 +43,7 @@ public:
     QString statusText(int field) const;
 
     // Carries out one command on the main thread.
-    void command(int id);
+    void command(Command command);
 
     // True once the window was closed (the exit hand-shake has begun).
     bool closed() const { return closed_; }
@@ -68,10 +70,10 @@ inline constexpr int ScreenFramePeriodMs = 33;
 // The window of this run (nullptr before start-up and after shutdown).
 inline MainWindow* TheMainWindow = nullptr;
 
-// Sends command id to MainWindow and returns once it has been carried out. Main thread:
+// Sends the command to MainWindow and returns once it has been carried out. Main thread:
 // direct; any other thread: a blocking queued call (the caller holds no lock). Nothing
 // happens without a window.
-void SendCommand(int id);
+void SendCommand(Command command);
 
 // Places the window centred on the desktop (the frame included).
 void CentreOnDesktop(QWidget* window);

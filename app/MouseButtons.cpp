@@ -197,7 +197,7 @@ void showEntryUnderMouse()
 {
     const int entry = SkinMouse.entryUnderMouse;
     if (entryInUse(entry) && !ThePlaylist.entries[entry].scanning)
-        RunMainCommand(40018);
+        RunMainCommand(Command::EntryProperties);
 }
 
 void setCursorFor(int n)
@@ -241,7 +241,7 @@ void OnLeftPress(int x, int y, bool ctrlHeld)
     }
     if (isRecordingsRow(n)) {
         if (Recorder.recording)
-            SendCommand(40197);
+            SendCommand(Command::Record);
         else
             SelectRow(FileListId::Recordings, n - 66, ctrlHeld);
         return;
@@ -259,7 +259,7 @@ void OnLeftPress(int x, int y, bool ctrlHeld)
         break;
     }
     case 4:
-        SendCommand(40197);
+        SendCommand(Command::Record);
         break;
     case 5:
         if (!Recorder.recording)
@@ -267,20 +267,20 @@ void OnLeftPress(int x, int y, bool ctrlHeld)
         break;
     case 6:
         if (!Recorder.recording)
-            SendCommand(40081);
+            SendCommand(Command::DeleteRecordings);
         break;
     case 7:
         if (!Recorder.recording)
-            SendCommand(40030);
+            SendCommand(Command::ExportRecording);
         break;
     case 8:
         openSelectedEntryFile();
         break;
     case 9:
-        SendCommand(40016);
+        SendCommand(Command::AddSongs);
         break;
     case 10:
-        SendCommand(40073);
+        SendCommand(Command::DeleteEntries);
         break;
     case 11:
         if (ThePlaylist.count > 0)
@@ -293,7 +293,7 @@ void OnLeftPress(int x, int y, bool ctrlHeld)
         savePlaylistCommand(CommandOwner());
         break;
     case 14:
-        SendCommand(40090);
+        SendCommand(Command::DeletePlaylistFiles);
         break;
     case 15:
         loadSelectedPlaylistFile(CommandOwner());
@@ -339,7 +339,7 @@ void OnLeftRelease(int x, int y)
     if (hovered == 96 || hovered == 97)
         stripRelease(hovered == 96 ? DeckA : DeckB, x);
     if (hovered == 3 && pressed == 3 && !SkinPointer.pressing)
-        RunMainCommand(40216);
+        RunMainCommand(Command::Website);
 
     SkinPointer.turntableHeld = 0;
     SkinPointer.pressing = 0;
@@ -385,7 +385,7 @@ void OnDoubleClick(int x, int y)
     } else if (n == 37 || n == 38) {
         resetPitch(n == 37 ? DeckA : DeckB);
     } else if (n == 96 || n == 97) {
-        RunMainCommand(40245);
+        RunMainCommand(Command::SelectWholeTrack);
     }
 }
 

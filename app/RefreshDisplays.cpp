@@ -286,7 +286,7 @@ void DrawRecordingIndicator()
     if (!Recorder.recording)
         return;
     if (recorderDiskGuard(RefreshState.diskFreeMb))
-        SendCommand(40197);
+        SendCommand(Command::Record);
     const auto units = int64_t(double(Recorder.recordedBytes.load()) * 226.75736961451247 * 0.25);
     const QString text = QString::fromUtf8(DurationText(units));
     {

@@ -11,8 +11,8 @@
 #include <cstdint>
 
 // A load asked for while the deck is still loading: the path waits here until the running
-// load has honoured its cancel; the main loop's idle work then sends command 777 (Deck A)
-// or 778 (Deck B), which calls loadPendingPath.
+// load has honoured its cancel; the main loop's idle work then sends the parked-load command
+// of the deck, which calls loadPendingPath.
 struct PendingLoad {
     Shared<uint32_t> pending;
     char path[kDeckPathBytes] = {};
@@ -45,7 +45,7 @@ void loadOntoDeck(int deckIndex, const char* path);
 // because the deck's cancelLoad is clear again.
 bool takePendingLoad(int deckIndex);
 
-// Commands 777 and 778: loadOntoDeck with the parked path.
+// The parked-load commands: loadOntoDeck with the parked path.
 void loadPendingPath(int deckIndex);
 
 // Frees the deck's PCM buffer, overview and marker table (shutdown, or before a reload):

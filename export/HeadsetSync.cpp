@@ -28,22 +28,22 @@ std::string offsetLabel(double offsetMs)
 }
 
 // The shell's command, or the same change made on the deck when no shell is bound.
-void deckCommand(int command)
+void deckCommand(Command command)
 {
     if (HeadsetDeckCommand) {
         HeadsetDeckCommand(DeckA, command);
         return;
     }
     Deck& deck = decks[DeckA];
-    if (command == SelectAllCommand) {
+    if (command == Command::SelectWholeTrack) {
         deck.loopStart = deck.startPos.load();
         deck.loopEnd = deck.endPos.load();
-    } else if (command == LoopSelectionCommand) {
+    } else if (command == Command::LoopSelection) {
         if (deck.loopOn.load())
             deck.loopOn = 0;
         else
             playLoop(DeckA);
-    } else if (command == ClearSelectionCommand) {
+    } else if (command == Command::ClearSelection) {
         clearLoop(DeckA);
     }
 }
@@ -111,8 +111,8 @@ void HeadsetSyncDialog::startTest()
         deckHooks.controlChanged(36, 0.0);
     decks[DeckA].fromPlaylist = 0;
     loadOntoDeck(DeckA, (ProgramFolder() + "Sync Metronome.wav").c_str());
-    deckCommand(SelectAllCommand);
-    deckCommand(LoopSelectionCommand);
+    deckCommand(Command::SelectWholeTrack);
+    deckCommand(Command::LoopSelection);
     HeadsetTestRunning = true;
 }
 
@@ -121,7 +121,7 @@ void HeadsetSyncDialog::confirm()
     if (HeadsetTestRunning) {
         HeadsetTestRunning = false;
         decks[DeckA].ended = 1;
-        deckCommand(ClearSelectionCommand);
+        deckCommand(Command::ClearSelection);
     }
     Settings.headsetSyncAtStart = atStart_->isChecked() ? 1 : 0;
     done(1);

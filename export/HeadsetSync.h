@@ -2,6 +2,7 @@
 // Headset sync (template 363, " Syncronize USB Headset"): shifts the monitor output against
 // the master by -250 .. +250 ms with a slider, and offers a test: the metronome looping
 // on Deck A with the cross-fader at Deck A, so that headset and speakers can be matched.
+#include "ui/Command.h"
 #include "ui/DialogBuilder.h"
 
 #include <string>
@@ -15,11 +16,7 @@ class QSlider;
 // shown and the deck commands are carried out on the deck directly.
 inline void (*HeadsetStatusHook)(const char* text) = nullptr;
 // Makes `deck`'s wave display the current area and sends the main window `command`.
-inline void (*HeadsetDeckCommand)(int deck, int command) = nullptr;
-
-inline constexpr int SelectAllCommand = 40245;
-inline constexpr int LoopSelectionCommand = 40241;
-inline constexpr int ClearSelectionCommand = 40244;
+inline void (*HeadsetDeckCommand)(int deck, Command command) = nullptr;
 
 // "Headset Sync:  12 ms".
 std::string headsetStatusText(double offsetMs);

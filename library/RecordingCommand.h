@@ -1,5 +1,5 @@
 #pragma once
-// The "Record" command (40197, the record button "Record a New Performance"): starts a
+// The "Record" command (and the record button "Record a New Performance"): starts a
 // recording after asking for its name, or stops the running one after asking (unless the
 // program itself stops it). The recording itself is engine/Recorder.h. Main thread.
 class QWidget;

@@ -200,13 +200,13 @@ TEST_F(CommandsMenusTest, DeckCommandsNeedTheirDeckUnderTheMouse)
 {
     loadDeckWith(1, 4.0);
     HoveredControl = 40;
-    RunMainCommand(40044);
+    RunMainCommand(Command::Spinback);
     EXPECT_EQ(decks[1].speed, 0.0);
     HoveredControl = 18;
-    RunMainCommand(40044);
+    RunMainCommand(Command::Spinback);
     EXPECT_EQ(decks[1].speed, -5.0);
     HoveredControl = 97;
-    RunMainCommand(40051);
+    RunMainCommand(Command::Spinout);
     EXPECT_EQ(decks[1].speed, 10.0);
 
     // Loop Selection on Deck B: a set region starts playing, a second time stops the loop.
@@ -214,49 +214,51 @@ TEST_F(CommandsMenusTest, DeckCommandsNeedTheirDeckUnderTheMouse)
     mixer.toneArmHeld[1] = 1;
     decks[1].loopStart = decks[1].startPos + 4000.0;
     decks[1].loopEnd = decks[1].startPos + 90000.0;
-    RunMainCommand(40241);
+    RunMainCommand(Command::LoopSelection);
     EXPECT_TRUE(decks[1].loopOn);
     EXPECT_DOUBLE_EQ(decks[1].playPos, decks[1].startPos + 4000.0);
-    RunMainCommand(40241);
+    RunMainCommand(Command::LoopSelection);
     EXPECT_FALSE(decks[1].loopOn);
-    RunMainCommand(40244);
+    RunMainCommand(Command::ClearSelection);
     EXPECT_EQ(decks[1].loopStart, 0.0);
     mixer.toneArmHeld[1] = 0;
 
     // Cross Fade goes toward the side the cross-fader is not on.
     setCrossFader(0.2);
-    RunMainCommand(40050);
+    RunMainCommand(Command::CrossFade);
     EXPECT_EQ(autoCross, 1u);
     setCrossFader(0.5);
-    RunMainCommand(40050);
+    RunMainCommand(Command::CrossFade);
     EXPECT_EQ(autoCross, 2u);
-    EXPECT_FALSE(RunMainCommand(12345));
+    EXPECT_FALSE(RunMainCommand(Command(12345)));
 }
 
 TEST_F(CommandsMenusTest, LoadCommitAndAutoScanCommands)
 {
     const struct {
-        int id;
+        Command command;
         uint32_t mode, pump, interval;
-    } cases[] = {{40258, 0, 0, 0}, {40260, 1, 1, 1024}, {40262, 2, 1, 65536}};
+    } cases[] = {{Command::LoadCommitMaximum, 0, 0, 0},
+                 {Command::LoadCommitMedium, 1, 1, 1024},
+                 {Command::LoadCommitAuto, 2, 1, 65536}};
     for (const auto& c : cases) {
         Settings.pumpInterval = 0;
-        RunMainCommand(c.id);
+        RunMainCommand(c.command);
         EXPECT_EQ(Settings.loadCommitMode, c.mode);
         EXPECT_EQ(Settings.pumpWhileLoading, c.pump);
         if (c.interval) {
             EXPECT_EQ(Settings.pumpInterval, c.interval);
         }
     }
-    RunMainCommand(40229);
+    RunMainCommand(Command::AutoScanOff);
     EXPECT_EQ(Settings.autoScanEnabled, 0u);
-    RunMainCommand(40203);
+    RunMainCommand(Command::AutoScanFast);
     EXPECT_EQ(Settings.autoScanEnabled, 1u);
     EXPECT_EQ(Settings.autoScanSpeed, 10u);
-    RunMainCommand(40204);
+    RunMainCommand(Command::AutoScanSlow);
     EXPECT_EQ(Settings.autoScanSpeed, 1u);
     const uint32_t help = Settings.popupHelp;
-    RunMainCommand(40274);
+    RunMainCommand(Command::PopupHelp);
     EXPECT_NE(Settings.popupHelp, help);
 }
 
@@ -273,7 +275,7 @@ TEST_F(CommandsMenusTest, AboutBoxIsTemplate4401)
         }
     });
     closer.start(10);
-    RunMainCommand(40003);
+    RunMainCommand(Command::About);
     EXPECT_EQ(templateId, 4401);
     EXPECT_EQ(caption.toStdString(), AboutCaption);
 }
