@@ -88,20 +88,14 @@ void controlChanged(int control, double value)
     SetControlValue(control, value);
     RedrawControl(control);
     // A tone arm is drawn over its platter: the platter comes back under it.
-    if (control == 60 || control == 61)
+    if (control == Skin::ToneArmA || control == Skin::ToneArmB)
         RedrawControl(control + 2);
 }
 
 void lampChanged(int control, bool lit)
 {
-    if (control < 0 || control >= NoControl)
-        return;
-    if (lit) {
-        RedrawControl(control);
-    } else {
-        RestoreBackground(control);
-        MarkControlArea(control);
-    }
+    if (control >= 0 && control < NoControl)
+        ShowLamp(control, lit);
 }
 
 void showStatusText(int field, const char* text)

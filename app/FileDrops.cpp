@@ -3,6 +3,7 @@
 #include "app/HitTest.h"
 #include "app/MainCommands.h"
 #include "app/PlaylistPanel.h"
+#include "app/SkinControl.h"
 #include "engine/Deck.h"
 #include "library/DeckLoading.h"
 #include "library/Import.h"
@@ -53,10 +54,10 @@ void DropFiles(int x, int y, const std::vector<std::string>& paths)
     if (paths.empty())
         return;
     const int n = HitTest(x, y);
-    if (n == 17 || n == 96)
+    if (n == Skin::TurntableA || n == Skin::WaveStripA)
         dropOnDeck(0, paths);
-    else if (n == 18 || n == 97)
+    else if (n == Skin::TurntableB || n == Skin::WaveStripB)
         dropOnDeck(1, paths);
-    else if (n >= 19 && n <= 27)
+    else if (isPlaylistRow(n))
         dropOnPlaylist(paths);
 }

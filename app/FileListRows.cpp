@@ -19,14 +19,15 @@ constexpr int RowWidth = 194;
 // Where a list sits on the skin and which pictures it uses.
 struct RowLook {
     int left;            // 13 or 706
-    int firstControl;    // 66 or 77
-    int scrollBar;       // 39 or 40
+    int firstControl;
+    int scrollBar;
     int selected;        // 1158 or 1160
     int hover;           // 1157 or 1161
     int hoverSelected;   // 1159 or 1162
 };
-constexpr RowLook RecordingsLook{13, 66, 39, 1158, 1157, 1159};
-constexpr RowLook PlaylistFilesLook{706, 77, 40, 1160, 1161, 1162};
+constexpr RowLook RecordingsLook{13, Skin::FirstRecordingsRow, Skin::RecordingsScrollBar, 1158, 1157, 1159};
+constexpr RowLook PlaylistFilesLook{706, Skin::FirstPlaylistFilesRow, Skin::PlaylistFilesScrollBar, 1160, 1161,
+                                     1162};
 
 const RowLook& lookOf(FileListId list) { return list == FileListId::Recordings ? RecordingsLook : PlaylistFilesLook; }
 

@@ -31,7 +31,7 @@ bool armKeeps(int n, int x, int y)
     const SkinControl& arm = SkinControls[n];
     if (AnyButtonDown())
         return false;
-    if (squaredDistance(x, y, n == 60 ? PivotA : PivotB) <= 60 * 60)
+    if (squaredDistance(x, y, n == Skin::ToneArmA ? PivotA : PivotB) <= 60 * 60)
         return false;
     return ArmPixelSet(int(arm.currentImage) - int(arm.firstImage), x - arm.left, y - arm.top);
 }
@@ -48,7 +48,7 @@ int ControlAt(int x, int y)
             break;
         }
     }
-    if (result == 60 || result == 61) {
+    if (result == Skin::ToneArmA || result == Skin::ToneArmB) {
         if (armKeeps(result, x, y))
             return result;
         result = NoControl;

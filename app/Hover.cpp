@@ -32,9 +32,6 @@ void onMainThread(std::function<void()> work)
         QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
 }
 
-bool isPlaylistRow(int n) { return n >= 19 && n <= 27; }
-bool isRecordingsRow(int n) { return n >= 66 && n <= 74; }
-bool isFilesRow(int n) { return n >= 77 && n <= 85; }
 
 template <int N>
 bool fileRowHasItem(const FileList<N>& list, int row)
@@ -47,13 +44,13 @@ bool fileRowHasItem(const FileList<N>& list, int row)
 bool rowHasItem(int n)
 {
     if (isPlaylistRow(n)) {
-        const long long entry = (long long)ThePlaylist.topRow + (n - 19);
+        const long long entry = (long long)ThePlaylist.topRow + (n - Skin::FirstPlaylistRow);
         return entry < PlaylistSlots && entry < (long long)ThePlaylist.count && ThePlaylist.entries[entry].present;
     }
     if (isRecordingsRow(n))
-        return fileRowHasItem(RecordingsList, n - 66);
-    if (isFilesRow(n))
-        return fileRowHasItem(SavedPlaylistList, n - 77);
+        return fileRowHasItem(RecordingsList, n - Skin::FirstRecordingsRow);
+    if (isPlaylistFilesRow(n))
+        return fileRowHasItem(SavedPlaylistList, n - Skin::FirstPlaylistFilesRow);
     return false;
 }
 
@@ -78,7 +75,7 @@ void highlightButton(int n, bool lit)
 {
     const SkinControl& c = SkinControls[n];
     const int width = c.right - c.left;
-    if (n <= 3) {
+    if (n <= Skin::WebsiteButton) {
         const int height = std::min(c.bottom - c.top, SkinPicture(1001).height());
         DrawPicturePart(BackBuffer, lit ? 1001 : 1000, c.left, c.top, height, width, c.left, c.top);
         MarkForScreen(c.left, c.top, c.right, c.bottom);
@@ -92,19 +89,19 @@ void highlightButton(int n, bool lit)
 void redrawRow(int n)
 {
     if (isPlaylistRow(n))
-        DrawPlaylistRow(n - 19);
+        DrawPlaylistRow(n - Skin::FirstPlaylistRow);
     else if (isRecordingsRow(n))
         DrawRecordingsRows();
-    else if (isFilesRow(n))
+    else if (isPlaylistFilesRow(n))
         DrawPlaylistFileRows();
 }
 
 void updateHighlights(int newControl, int oldControl)
 {
     std::lock_guard lock(BlitLock);
-    if (oldControl >= 0 && oldControl <= 16)
+    if (oldControl >= 0 && oldControl <= Skin::LaunchPlaylistFileButton)
         highlightButton(oldControl, false);
-    if (newControl >= 0 && newControl <= 16)
+    if (newControl >= 0 && newControl <= Skin::LaunchPlaylistFileButton)
         highlightButton(newControl, true);
     if (Recorder.recording) {
         DrawPicture(BackBuffer, 1177, 13, 563);
@@ -121,28 +118,28 @@ HoverCursor CursorForControl(int n)
     const bool buttonDown = AnyButtonDown();
     const int pressed = SkinPointer.pressedControl;
     const bool fromPlaylistRow = DraggingPlaylistRow();
-    const bool fromFilesRow = SkinPointer.pressing && isFilesRow(pressed) && rowHasItem(pressed);
+    const bool fromFilesRow = SkinPointer.pressing && isPlaylistFilesRow(pressed) && rowHasItem(pressed);
 
     if (fromPlaylistRow && isPlaylistRow(n))
         return {true, 344};
-    if (fromPlaylistRow && isFilesRow(n))
+    if (fromPlaylistRow && isPlaylistFilesRow(n))
         return {true, 2001};
     if (fromFilesRow && isPlaylistRow(n))
         return {true, 2001};
-    if (n == 17 || n == 18) {
+    if (n == Skin::TurntableA || n == Skin::TurntableB) {
         if (!buttonDown || pressed == n)
             return {true, HandCursorId};
         if (fromPlaylistRow)
             return {true, 109};
         return {false, 0};
     }
-    if (n == 60 || n == 61)
+    if (n == Skin::ToneArmA || n == Skin::ToneArmB)
         return {true, 2000 + int(SkinControls[n].cursorIndex)};
-    if (n >= 94 && n <= 97)
+    if (n >= Skin::SongStripA && n <= Skin::WaveStripB)
         return {true, ArrowCursorId};
-    if (n == 98 && !Settings.beatDisplayOff)
+    if (n == Skin::BeatDisplay && !Settings.beatDisplayOff)
         return {true, 2003};
-    if ((isPlaylistRow(n) || isRecordingsRow(n) || isFilesRow(n)) && !rowHasItem(n))
+    if ((isPlaylistRow(n) || isRecordingsRow(n) || isPlaylistFilesRow(n)) && !rowHasItem(n))
         return {true, ArrowCursorId};
     if (n == NoControl)
         return {true, ArrowCursorId};

@@ -39,16 +39,6 @@ int physicalKey(int key)
     }
 }
 
-void showLamp(int n, bool lit)
-{
-    if (lit) {
-        RedrawControl(n);
-    } else {
-        RestoreBackground(n);
-        MarkControlArea(n);
-    }
-}
-
 void changeHeadsetDelay(double by)
 {
     const double ms = Settings.headsetSyncMs;
@@ -63,11 +53,12 @@ void changeHeadsetDelay(double by)
 void deleteKey()
 {
     const int pressed = SkinPointer.pressedControl;
-    if ((pressed >= 19 && pressed <= 30) || pressed == 10)
+    // The play list's rows, its scroll buttons and bar, or its remove button.
+    if ((pressed >= Skin::FirstPlaylistRow && pressed <= Skin::PlaylistScrollBar) || pressed == Skin::RemoveSongsButton)
         SendCommand(Command::DeleteEntries);
-    else if ((pressed >= 77 && pressed <= 85) || pressed == 14)
+    else if (isPlaylistFilesRow(pressed) || pressed == Skin::DeletePlaylistFilesButton)
         SendCommand(Command::DeletePlaylistFiles);
-    else if ((pressed >= 66 && pressed <= 74) || pressed == 6)
+    else if (isRecordingsRow(pressed) || pressed == Skin::DeleteRecordingsButton)
         SendCommand(Command::DeleteRecordings);
 }
 
@@ -75,7 +66,7 @@ void deleteKey()
 int faderDeck()
 {
     const int n = HoveredControl;
-    return n == 31 ? 0 : n == 35 ? 1 : -1;
+    return n == Skin::LevelFaderA ? 0 : n == Skin::LevelFaderB ? 1 : -1;
 }
 
 void plainKey(int key, bool ctrl)
@@ -124,8 +115,8 @@ void plainKey(int key, bool ctrl)
         break;
     case Qt::Key_V:
         mixer.auxInOn = mixer.auxInOn ? 0u : 1u;
-        showLamp(49, mixer.auxInOn != 0);
-        showLamp(50, mixer.voiceOverOn != 0);
+        ShowLamp(Skin::AuxInLamp, mixer.auxInOn != 0);
+        ShowLamp(Skin::VoiceOverLamp, mixer.voiceOverOn != 0);
         break;
     case Qt::Key_X: SendCommand(Command::CrossFade); break;
     case Qt::Key_Semicolon: toggleTimeStretch(current); break;

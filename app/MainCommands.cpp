@@ -68,14 +68,14 @@ int entryUnderMouse() { return SkinMouse.entryUnderMouse; }
 DeckId regionDeck()
 {
     const int n = HoveredControl;
-    return n == 96 || n == 17 ? DeckA : DeckB;
+    return n == Skin::WaveStripA || n == Skin::TurntableA ? DeckA : DeckB;
 }
 
 // The strip under the mouse (96, 97), or -1.
 int stripDeck()
 {
     const int n = HoveredControl;
-    return n == 96 ? 0 : n == 97 ? 1 : -1;
+    return n == Skin::WaveStripA ? 0 : n == Skin::WaveStripB ? 1 : -1;
 }
 
 void openMail(const char* subject)
@@ -271,14 +271,20 @@ void onHoveredDeck(Action action)
         action(DeckId(deck));
 }
 
+void addHoveredDeckTrackToPlaylist()
+{
+    onHoveredDeck([](DeckId d) { addDeckTrackToPlaylist(int(d)); });
+    redrawPanel();
+}
+
 }  // namespace
 
 int DeckOfHoveredControl()
 {
     const int n = HoveredControl;
-    if (n == 17 || n == 96)
+    if (n == Skin::TurntableA || n == Skin::WaveStripA)
         return 0;
-    if (n == 18 || n == 97)
+    if (n == Skin::TurntableB || n == Skin::WaveStripB)
         return 1;
     return -1;
 }
@@ -391,7 +397,7 @@ const CommandRow CommandTable[] = {
     {Command::LoadCommitMaximum, [] { setLoadCommit(0); }},
     {Command::LoadCommitMedium, [] { setLoadCommit(1); }},
     {Command::LoadCommitAuto, [] { setLoadCommit(2); }},
-    {Command::AddDeckTrackToPlaylist, [] { onHoveredDeck([](DeckId d) { addDeckTrackToPlaylist(int(d)); }); redrawPanel(); }},
+    {Command::AddDeckTrackToPlaylist, addHoveredDeckTrackToPlaylist},
     {Command::HeadsetSync, [] { WithSkinInputPaused([] { openHeadsetSync(CommandOwner()); }); }},
     {Command::GotoEntry, showSelectedEntryInFolder},
     {Command::MatrixEffect, [] { armEffectRepeat(currentDeck()); }},

@@ -181,7 +181,7 @@ const CheckedItem CheckedItems[] = {
     {Command::AutoScanOff, [] { return !Settings.autoScanEnabled; }},
     {Command::AutoScanFast, [] { return Settings.autoScanEnabled && Settings.autoScanSpeed > 1; }},
     {Command::AutoScanSlow, [] { return Settings.autoScanEnabled && Settings.autoScanSpeed == 1; }},
-    {Command::LoopSelection, [] { const int deck = DeckOfHoveredControl(); return deck >= 0 && decks[deck].loopOn; }},
+    {Command::LoopSelection, [] { return DeckOfHoveredControl() >= 0 && decks[DeckOfHoveredControl()].loopOn; }},
     {Command::LoadCommitMaximum, [] { return Settings.loadCommitMode == 0; }},
     {Command::LoadCommitMedium, [] { return Settings.loadCommitMode == 1; }},
     {Command::LoadCommitAuto, [] { return Settings.loadCommitMode == 2; }},
@@ -220,7 +220,8 @@ void addItems(QMenu* menu, std::initializer_list<Item> items)
 const Item Separator{"", std::nullopt};
 
 const Item RegionItems[] = {
-    {"Region 1", Command::Region1}, {"Region 2", Command::Region2}, {"Region 3", Command::Region3}, {"Region 4", Command::Region4}, {"Region 5", Command::Region5},
+    {"Region 1", Command::Region1}, {"Region 2", Command::Region2}, {"Region 3", Command::Region3},
+    {"Region 4", Command::Region4}, {"Region 5", Command::Region5},
 };
 
 void fill(QMenu* menu, int position)
@@ -248,8 +249,16 @@ void fill(QMenu* menu, int position)
                         {"Sampler", Command::Sampler},
                         Separator,
                         {"Auto DJ", Command::AutoDj},
-                        {"BPM AutoScan", std::nullopt, {{"Fast", Command::AutoScanFast}, {"Slow", Command::AutoScanSlow}, {"OFF", Command::AutoScanOff}}},
-                        {"Load Commit", std::nullopt, {{"Maximum", Command::LoadCommitMaximum}, {"Medium", Command::LoadCommitMedium}, {"AUTO", Command::LoadCommitAuto}}},
+                        {"BPM AutoScan",
+                         std::nullopt,
+                         {{"Fast", Command::AutoScanFast},
+                          {"Slow", Command::AutoScanSlow},
+                          {"OFF", Command::AutoScanOff}}},
+                        {"Load Commit",
+                         std::nullopt,
+                         {{"Maximum", Command::LoadCommitMaximum},
+                          {"Medium", Command::LoadCommitMedium},
+                          {"AUTO", Command::LoadCommitAuto}}},
                         Separator,
                         {"Popup Help", Command::PopupHelp},
                         {"Restart Audio", Command::RestartAudio}});
@@ -273,7 +282,13 @@ void fill(QMenu* menu, int position)
                         {"Insert", Command::InsertSongs},
                         {"Search", Command::Search},
                         Separator,
-                        {"Move", std::nullopt, {{"Up", Command::MoveUp}, {"Down", Command::MoveDown}, {"Top", Command::MoveToTop}, {"Bottom", Command::MoveToBottom}, {"To ?", Command::MoveToPosition}}},
+                        {"Move",
+                         std::nullopt,
+                         {{"Up", Command::MoveUp},
+                          {"Down", Command::MoveDown},
+                          {"Top", Command::MoveToTop},
+                          {"Bottom", Command::MoveToBottom},
+                          {"To ?", Command::MoveToPosition}}},
                         {"Sort", Command::Sort},
                         {"Undo", Command::UndoPlaylist},
                         Separator,
@@ -315,7 +330,9 @@ void fill(QMenu* menu, int position)
                         {"Fade Out", Command::FadeOut},
                         {"Cross Fade", Command::CrossFade},
                         Separator,
-                        {"Regions", std::nullopt, {RegionItems[0], RegionItems[1], RegionItems[2], RegionItems[3], RegionItems[4]}},
+                        {"Regions",
+                         std::nullopt,
+                         {RegionItems[0], RegionItems[1], RegionItems[2], RegionItems[3], RegionItems[4]}},
                         {"Loop Selection", Command::LoopSelection},
                         {"Edit Selection / Regions", Command::EditSelection}});
         break;
@@ -336,7 +353,9 @@ void fill(QMenu* menu, int position)
                         {"Select All", Command::SelectWholeTrack},
                         {"Clear Selection", Command::ClearSelection},
                         {"Loop Selection", Command::LoopSelection},
-                        {"Regions", std::nullopt, {RegionItems[0], RegionItems[1], RegionItems[2], RegionItems[3], RegionItems[4]}},
+                        {"Regions",
+                         std::nullopt,
+                         {RegionItems[0], RegionItems[1], RegionItems[2], RegionItems[3], RegionItems[4]}},
                         Separator,
                         {"Edit Selection / Regions", Command::EditSelection},
                         {"Export Selection", Command::ExportSelection}});

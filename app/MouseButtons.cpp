@@ -38,9 +38,6 @@
 
 namespace {
 
-bool isPlaylistRow(int n) { return n >= 19 && n <= 27; }
-bool isRecordingsRow(int n) { return n >= 66 && n <= 74; }
-bool isFilesRow(int n) { return n >= 77 && n <= 85; }
 
 bool entryInUse(long long index)
 {
@@ -48,22 +45,15 @@ bool entryInUse(long long index)
 }
 
 // The entry a play-list row shows; -1 for any other control.
-int entryOfRow(int control) { return isPlaylistRow(control) ? int(ThePlaylist.topRow) + control - 19 : -1; }
-
-void showLamp(int n, bool lit)
+int entryOfRow(int control)
 {
-    if (lit) {
-        RedrawControl(n);
-    } else {
-        RestoreBackground(n);
-        MarkControlArea(n);
-    }
+    return isPlaylistRow(control) ? int(ThePlaylist.topRow) + control - Skin::FirstPlaylistRow : -1;
 }
 
 void showAuxInLamps()
 {
-    showLamp(49, mixer.auxInOn != 0);
-    showLamp(50, mixer.voiceOverOn != 0);
+    ShowLamp(Skin::AuxInLamp, mixer.auxInOn != 0);
+    ShowLamp(Skin::VoiceOverLamp, mixer.voiceOverOn != 0);
 }
 
 // A press on a play-list row toggles its entry (Ctrl keeps the others); a plain press
@@ -130,11 +120,11 @@ void stripRelease(DeckId id, int x)
         SkinMouse.selectionMode[id] = 0;
     showArmAtPosition(id);
     if (id == DeckB)
-        RedrawControl(38);
+        RedrawControl(Skin::PitchFaderB);
     if (deck.autoStart) {
         deck.playing = 1;
         deck.ended = 0;
-        RedrawControl(43 + int(id));
+        RedrawControl(Skin::PlayLampA + int(id));
     }
 }
 
@@ -166,15 +156,15 @@ void dropRow(int pressed, int target)
             AutoScanStopRequest = true;
             RedrawPlaylistPanel();
         }
-    } else if (isFilesRow(pressed) && isPlaylistRow(target)) {
-        const long long item = (long long)SavedPlaylistList.firstVisible + pressed - 77;
+    } else if (isPlaylistFilesRow(pressed) && isPlaylistRow(target)) {
+        const long long item = (long long)SavedPlaylistList.firstVisible + pressed - Skin::FirstPlaylistFilesRow;
         if (item < SavedPlaylistList.count && item < SavedPlaylistListRecord::Capacity &&
             SavedPlaylistList.present[item])
             loadSelectedPlaylistFile(CommandOwner());
-    } else if (isPlaylistRow(pressed) && isFilesRow(target)) {
+    } else if (isPlaylistRow(pressed) && isPlaylistFilesRow(target)) {
         savePlaylistCommand(CommandOwner());
-    } else if (isPlaylistRow(pressed) && (target == 17 || target == 18)) {
-        dropOnTurntable(target == 17 ? DeckA : DeckB, SkinMouse.entryUnderMouse);
+    } else if (isPlaylistRow(pressed) && (target == Skin::TurntableA || target == Skin::TurntableB)) {
+        dropOnTurntable(target == Skin::TurntableA ? DeckA : DeckB, SkinMouse.entryUnderMouse);
     }
 }
 
@@ -185,7 +175,7 @@ void sortByHeader(int n)
                      "wish to continue?",
                      " Sort Playlist"))
         return;
-    const uint32_t column = uint32_t(n - 88);
+    const uint32_t column = uint32_t(n - Skin::TitleHeader);
     const bool descending = column == Settings.sortColumn ? Settings.sortDescending == 0 : false;
     Settings.sortColumn = column;
     Settings.sortDescending = descending ? 1 : 0;
@@ -225,13 +215,13 @@ void OnLeftPress(int x, int y, bool ctrlHeld)
     int n = HitTest(x, y);
     // The refresh may already have seen the button, and the hit test then passes over the
     // arms: the arm the mouse was on is the one pressed.
-    if (n == NoControl && (before == 60 || before == 61))
+    if (n == NoControl && (before == Skin::ToneArmA || before == Skin::ToneArmB))
         n = before;
     SkinPointer.pressedControl = n;
     SkinMouse.pressTaken = true;
     SkinMouse.entryUnderMouse = entryOfRow(n);
 
-    if (n >= 0 && n <= 2) {
+    if (n >= 0 && n <= Skin::HelpMenuButton) {
         OpenPopupMenu(n, QPoint(SkinControls[n].left, SkinControls[n].bottom - SkinControls[n].top));
         return;
     }
@@ -243,83 +233,83 @@ void OnLeftPress(int x, int y, bool ctrlHeld)
         if (Recorder.recording)
             SendCommand(Command::Record);
         else
-            SelectRow(FileListId::Recordings, n - 66, ctrlHeld);
+            SelectRow(FileListId::Recordings, n - Skin::FirstRecordingsRow, ctrlHeld);
         return;
     }
-    if (isFilesRow(n)) {
-        SelectRow(FileListId::PlaylistFiles, n - 77, ctrlHeld);
+    if (isPlaylistFilesRow(n)) {
+        SelectRow(FileListId::PlaylistFiles, n - Skin::FirstPlaylistFilesRow, ctrlHeld);
         return;
     }
     switch (n) {
-    case 17:
-    case 18: {
-        const DeckId id = n == 17 ? DeckA : DeckB;
+    case Skin::TurntableA:
+    case Skin::TurntableB: {
+        const DeckId id = n == Skin::TurntableA ? DeckA : DeckB;
         decks[id].platterTouched = 1;
         DeckMenuOpen[id] = 0;
         break;
     }
-    case 4:
+    case Skin::RecordButton:
         SendCommand(Command::Record);
         break;
-    case 5:
+    case Skin::PlayRecordingButton:
         if (!Recorder.recording)
             playSelectedRecording();
         break;
-    case 6:
+    case Skin::DeleteRecordingsButton:
         if (!Recorder.recording)
             SendCommand(Command::DeleteRecordings);
         break;
-    case 7:
+    case Skin::ExportRecordingButton:
         if (!Recorder.recording)
             SendCommand(Command::ExportRecording);
         break;
-    case 8:
+    case Skin::PlaySongButton:
         openSelectedEntryFile();
         break;
-    case 9:
+    case Skin::AddSongsButton:
         SendCommand(Command::AddSongs);
         break;
-    case 10:
+    case Skin::RemoveSongsButton:
         SendCommand(Command::DeleteEntries);
         break;
-    case 11:
+    case Skin::LaunchPlaylistButton:
         if (ThePlaylist.count > 0)
             launchPlaylist(CommandOwner());
         break;
-    case 12:
+    case Skin::MediaPoolButton:
         WithSkinInputPaused([] { MediaPoolDialog(CommandOwner()); });
         break;
-    case 13:
+    case Skin::SavePlaylistButton:
         savePlaylistCommand(CommandOwner());
         break;
-    case 14:
+    case Skin::DeletePlaylistFilesButton:
         SendCommand(Command::DeletePlaylistFiles);
         break;
-    case 15:
+    case Skin::LoadPlaylistFileButton:
         loadSelectedPlaylistFile(CommandOwner());
         break;
-    case 16:
+    case Skin::LaunchPlaylistFileButton:
         if (selectedFileListCount(SavedPlaylistList) == 1)
             launchSelectedPlaylistFile(CommandOwner());
         break;
-    case 48:
+    case Skin::BeatMatchButton:
         requestBeatMatch();
         break;
-    case 51:
+    case Skin::AuxInSwitch:
         mixer.auxInOn = mixer.auxInOn ? 0u : 1u;
         showAuxInLamps();
         break;
-    case 52:
+    case Skin::VoiceOverSwitch:
         mixer.voiceOverOn = mixer.voiceOverOn ? 0u : 1u;
         showAuxInLamps();
         break;
-    case 64:
-    case 65:
-        resetPitch(n == 64 ? DeckA : DeckB);
+    case Skin::PitchResetA:
+    case Skin::PitchResetB:
+        resetPitch(n == Skin::PitchResetA ? DeckA : DeckB);
         break;
-    case 96:
-    case 97:
-        stripPress(n == 96 ? DeckA : DeckB, x);
+    case Skin::WaveStripA:
+    case Skin::WaveStripB:
+        stripPress(n == Skin::WaveStripA ? DeckA : DeckB, x);
         break;
     default:
         break;
@@ -332,13 +322,14 @@ void OnLeftRelease(int x, int y)
     SkinMouse.y = y;
     const int hovered = HoveredControl;
     const int pressed = SkinPointer.pressedControl;
-    if (pressed == 17 || pressed == 18 || hovered == 17 || hovered == 18)
+    auto turntable = [](int n) { return n == Skin::TurntableA || n == Skin::TurntableB; };
+    if (turntable(pressed) || turntable(hovered))
         releasePlatter();
-    if (hovered == 28 || hovered == 29)
+    if (hovered == Skin::PlaylistScrollUp || hovered == Skin::PlaylistScrollDown)
         RedrawPlaylistPanel();
-    if (hovered == 96 || hovered == 97)
-        stripRelease(hovered == 96 ? DeckA : DeckB, x);
-    if (hovered == 3 && pressed == 3 && !SkinPointer.pressing)
+    if (hovered == Skin::WaveStripA || hovered == Skin::WaveStripB)
+        stripRelease(hovered == Skin::WaveStripA ? DeckA : DeckB, x);
+    if (hovered == Skin::WebsiteButton && pressed == Skin::WebsiteButton && !SkinPointer.pressing)
         RunMainCommand(Command::Website);
 
     SkinPointer.turntableHeld = 0;
@@ -350,8 +341,8 @@ void OnLeftRelease(int x, int y)
     setCursorFor(HitTest(x, y));
 
     dropRow(pressed, SkinMouse.dropTarget);
-    if (pressed == 60 || pressed == 61) {
-        const DeckId id = pressed == 60 ? DeckA : DeckB;
+    if (pressed == Skin::ToneArmA || pressed == Skin::ToneArmB) {
+        const DeckId id = pressed == Skin::ToneArmA ? DeckA : DeckB;
         mixer.toneArmHeld[id] = 0;
         dropArm(id);
     }
@@ -366,25 +357,25 @@ void OnDoubleClick(int x, int y)
     if (isRecordingsRow(n)) {
         if (!Recorder.recording)
             playSelectedRecording();
-    } else if (n >= 88 && n <= 91) {
+    } else if (n >= Skin::TitleHeader && n <= Skin::BpmHeader) {
         sortByHeader(n);
     } else if (isPlaylistRow(n)) {
         SkinMouse.entryUnderMouse = entryOfRow(n);
         showEntryUnderMouse();
-    } else if (isFilesRow(n)) {
-        const long long item = (long long)SavedPlaylistList.firstVisible + n - 77;
+    } else if (isPlaylistFilesRow(n)) {
+        const long long item = (long long)SavedPlaylistList.firstVisible + n - Skin::FirstPlaylistFilesRow;
         if (item < SavedPlaylistList.count && item < SavedPlaylistListRecord::Capacity &&
             SavedPlaylistList.present[item])
             loadSelectedPlaylistFile(CommandOwner());
-    } else if (n == 60 || n == 61) {
-        const DeckId id = n == 60 ? DeckA : DeckB;
+    } else if (n == Skin::ToneArmA || n == Skin::ToneArmB) {
+        const DeckId id = n == Skin::ToneArmA ? DeckA : DeckB;
         armToStart(id);
         RedrawControl(n);
         if (id == DeckB)
-            RedrawControl(38);
-    } else if (n == 37 || n == 38) {
-        resetPitch(n == 37 ? DeckA : DeckB);
-    } else if (n == 96 || n == 97) {
+            RedrawControl(Skin::PitchFaderB);
+    } else if (n == Skin::PitchFaderA || n == Skin::PitchFaderB) {
+        resetPitch(n == Skin::PitchFaderA ? DeckA : DeckB);
+    } else if (n == Skin::WaveStripA || n == Skin::WaveStripB) {
         RunMainCommand(Command::SelectWholeTrack);
     }
 }
@@ -402,12 +393,12 @@ void OnRightPress(int x, int y)
     } else if (isRecordingsRow(n)) {
         if (!Recorder.recording)
             OpenPopupMenu(RecordListMenu, at);
-    } else if (isFilesRow(n)) {
+    } else if (isPlaylistFilesRow(n)) {
         OpenPopupMenu(ArchiveListMenu, at);
-    } else if (n == 17 || n == 18) {
-        DeckMenuOpen[n - 17] = 1;
+    } else if (n == Skin::TurntableA || n == Skin::TurntableB) {
+        DeckMenuOpen[n - Skin::TurntableA] = 1;
         OpenPopupMenu(DeckMenu, at);
-    } else if (n == 96 || n == 97) {
+    } else if (n == Skin::WaveStripA || n == Skin::WaveStripB) {
         OpenPopupMenu(WaveDisplayMenu, at);
     }
 }

@@ -32,7 +32,7 @@ namespace {
 constexpr int ArmPivotX[2] = {307, 868};
 constexpr int ArmPivotY = 147;
 
-bool isStrip(int n) { return n == 96 || n == 97; }
+bool isStrip(int n) { return n == Skin::WaveStripA || n == Skin::WaveStripB; }
 
 void setSkinCursor(int id)
 {
@@ -52,7 +52,7 @@ void stripMarkerCursor(int x)
     const int n = HoveredControl;
     if (!isStrip(n) || AnyButtonDown())
         return;
-    const DeckId id = n == 96 ? DeckA : DeckB;
+    const DeckId id = n == Skin::WaveStripA ? DeckA : DeckB;
     const Deck& deck = decks[id];
     if (deck.loopStart == 0.0 || deck.loopEnd == 0.0)
         return;
@@ -65,7 +65,7 @@ void stripMarkerCursor(int x)
 // (at half the rate) goes back. The upper half is Deck A, the lower half Deck B.
 void beatDisplayDrag(int x, int y)
 {
-    if (!SkinPointer.pressing || SkinPointer.pressedControl != 98 || Settings.beatDisplayOff)
+    if (!SkinPointer.pressing || SkinPointer.pressedControl != Skin::BeatDisplay || Settings.beatDisplayOff)
         return;
     double d = double(x - RefreshMouse.beatDisplayPressX) * -256.0;
     if (d > 0.0)
@@ -86,9 +86,9 @@ void hoverSelect()
     if (!Settings.hoverSelect)
         return;
     const int n = HoveredControl;
-    if ((n == 17 || n == 96) && !decks[DeckA].onMonitor)
+    if ((n == Skin::TurntableA || n == Skin::WaveStripA) && !decks[DeckA].onMonitor)
         setMonitorDeck(DeckA);
-    else if ((n == 18 || n == 97) && !decks[DeckB].onMonitor)
+    else if ((n == Skin::TurntableB || n == Skin::WaveStripB) && !decks[DeckB].onMonitor)
         setMonitorDeck(DeckB);
 }
 
@@ -145,17 +145,17 @@ void knobStep(int n)
 
 void redrawArm(DeckId id)
 {
-    const int n = 60 + int(id);
+    const int n = Skin::ToneArmA + int(id);
     RedrawControl(n);
     if (id == DeckB)
-        RedrawControl(38);
+        RedrawControl(Skin::PitchFaderB);
 }
 
 // The arm follows the mouse's angle around its pivot; with auto-start, setting it down on
 // the record starts the deck and lifting it off stops it.
 void armStep(int n)
 {
-    const DeckId id = n == 60 ? DeckA : DeckB;
+    const DeckId id = n == Skin::ToneArmA ? DeckA : DeckB;
     SkinControl& c = SkinControls[n];
     const double dx = SkinMouse.x - ArmPivotX[id], dy = ArmPivotY - SkinMouse.y;
     double angle = std::atan2(dx, dy) * 180.0 / std::numbers::pi;
@@ -172,16 +172,16 @@ void armStep(int n)
         const int frame = int(c.currentImage) - int(c.firstImage);
         if (frame > 10 && frame < 20) {
             deck.playing = 1;
-            RedrawControl(43 + int(id));
+            RedrawControl(Skin::PlayLampA + int(id));
         } else if (frame < 10) {
             deck.playing = 0;
-            RestoreBackground(43 + int(id));
-            MarkControlArea(43 + int(id));
+            RestoreBackground(Skin::PlayLampA + int(id));
+            MarkControlArea(Skin::PlayLampA + int(id));
         } else if (deck.playing) {
-            RedrawControl(43 + int(id));
+            RedrawControl(Skin::PlayLampA + int(id));
         } else {
-            RestoreBackground(43 + int(id));
-            MarkControlArea(43 + int(id));
+            RestoreBackground(Skin::PlayLampA + int(id));
+            MarkControlArea(Skin::PlayLampA + int(id));
         }
     }
     if (c.currentImage != oldImage) {
@@ -192,7 +192,7 @@ void armStep(int n)
 
 void scratchStep(int n)
 {
-    const DeckId id = n == 17 ? DeckA : DeckB;
+    const DeckId id = n == Skin::TurntableA ? DeckA : DeckB;
     SkinPointer.turntableHeld = id == DeckA ? 1u : 2u;
     if (!SkinInputEnabled || decks[id].platterLastAngle == -999.0)
         return;
@@ -203,7 +203,7 @@ void scratchStep(int n)
 // crosses the other one.
 void stripStep(int n)
 {
-    const DeckId id = n == 96 ? DeckA : DeckB;
+    const DeckId id = n == Skin::WaveStripA ? DeckA : DeckB;
     uint32_t& mode = SkinMouse.selectionMode[id];
     if (mode == 2)
         return;
@@ -231,10 +231,10 @@ void scrollBarStep(int n)
 {
     sliderStep(n);
     const uint32_t first = uint32_t(std::max(0.0, SkinControls[n].value.load()));
-    if (n == 30) {
+    if (n == Skin::PlaylistScrollBar) {
         ThePlaylist.topRow = first;
         RedrawPlaylistPanel();
-    } else if (n == 39) {
+    } else if (n == Skin::RecordingsScrollBar) {
         RecordingsList.firstVisible = first;
         DrawRecordingsRows();
     } else {
@@ -296,11 +296,11 @@ void DragControl(int n)
         return;
     if (isValueControl(n))
         SkinPointer.valueDrag = 1;
-    if (n == 30 || n == 39 || n == 40) {
+    if (n == Skin::PlaylistScrollBar || n == Skin::RecordingsScrollBar || n == Skin::PlaylistFilesScrollBar) {
         scrollBarStep(n);
         return;
     }
-    if (n == 17 || n == 18) {
+    if (n == Skin::TurntableA || n == Skin::TurntableB) {
         scratchStep(n);
         return;
     }
@@ -308,7 +308,7 @@ void DragControl(int n)
         stripStep(n);
         return;
     }
-    if (!((n >= 31 && n <= 38) || (n >= 53 && n <= 61)))
+    if (!((n >= Skin::LevelFaderA && n <= Skin::PitchFaderB) || (n >= Skin::FilterKnobA && n <= Skin::ToneArmB)))
         return;
     switch (SkinControls[n].kind.load()) {
     case KindSlider:
@@ -329,54 +329,54 @@ void ApplyControlValue(int n)
 {
     const double v = SkinControls[n].value;
     switch (n) {
-    case 31:
-    case 35: {
-        const DeckId id = n == 31 ? DeckA : DeckB;
+    case Skin::LevelFaderA:
+    case Skin::LevelFaderB: {
+        const DeckId id = n == Skin::LevelFaderA ? DeckA : DeckB;
         setLevelFader(id, v);
         decks[id].autoFade = 0;
         break;
     }
-    case 32:
+    case Skin::MonitorFader:
         monitorFaderMoved(v);
         break;
-    case 33:
+    case Skin::AuxInFader:
         // The render reads the aux-in level from the control value.
         mixer.auxInLevel = v;
         break;
-    case 34:
+    case Skin::MasterFader:
         setMasterFader(v);
         break;
-    case 36:
+    case Skin::CrossFader:
         setCrossFader(v);
         crossFaderMoved();
         autoCross = 0;
         break;
-    case 37:
+    case Skin::PitchFaderA:
         setPitchFromSlider(DeckA, v);
         break;
-    case 38:
+    case Skin::PitchFaderB:
         setPitchFromSlider(DeckB, v);
         break;
-    case 53:
+    case Skin::FilterKnobA:
         setFilterAmount(DeckA, v);
         break;
-    case 55:
+    case Skin::FilterKnobB:
         setFilterAmount(DeckB, v);
         break;
-    case 54:
+    case Skin::PhaserKnobA:
         setPhaserRate(DeckA, v);
         break;
-    case 56:
+    case Skin::PhaserKnobB:
         setPhaserRate(DeckB, v);
         break;
     // The master EQ reads its knobs' values.
-    case 57:
+    case Skin::EqMidKnob:
         mixer.eqMid = v;
         break;
-    case 58:
+    case Skin::EqTrebleKnob:
         mixer.eqTreble = v;
         break;
-    case 59:
+    case Skin::EqBassKnob:
         mixer.eqBass = v;
         break;
     default:

@@ -17,7 +17,7 @@ constexpr int PanelLeft = 236, PanelRight = 677, RowTop = 410, RowHeight = 16;
 
 bool rowHovered(int row)
 {
-    if (HoveredControl != 19 + row)
+    if (HoveredControl != Skin::FirstPlaylistRow + row)
         return false;
     return !DraggingPlaylistRow() || row == 0 || row == PlaylistRows - 1;
 }
@@ -74,7 +74,7 @@ void RedrawPlaylistPanel()
 {
     std::lock_guard lock(BlitLock);
     const uint32_t count = ThePlaylist.count;
-    SkinControl& scroll = SkinControls[30];
+    SkinControl& scroll = SkinControls[Skin::PlaylistScrollBar];
     scroll.maxValue = count > 9 ? double(count - 9) : 0.0;
     if (count >= 9 && ThePlaylist.topRow > count - 9)
         ThePlaylist.topRow = count - 9;
@@ -83,7 +83,7 @@ void RedrawPlaylistPanel()
     // The thumb follows the first visible entry; a drag in progress keeps its finer value.
     if (uint32_t(scroll.value) != ThePlaylist.topRow)
         scroll.value = double(ThePlaylist.topRow);
-    RedrawControl(30);
+    RedrawControl(Skin::PlaylistScrollBar);
 }
 
 void InstallPlaylistPanel() { PlaylistRedrawHook = RedrawPlaylistPanel; }

@@ -323,8 +323,8 @@ void AnimateTurntables()
             continue;
         platterDrawnAt[d] = now;
         RefreshState.platterFrame[d] = frame;
-        SkinControls[62 + d].value = turn;
-        RedrawControl(62 + d);
+        SkinControls[Skin::PlatterA + d].value = turn;
+        RedrawControl(Skin::PlatterA + d);
     }
 }
 

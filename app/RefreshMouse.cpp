@@ -71,16 +71,6 @@ void scrollList(FileList<N>& list, int by)
         list.firstVisible = list.firstVisible + 1;
 }
 
-void showSwitch(int n, bool lit)
-{
-    if (lit) {
-        RedrawControl(n);
-    } else {
-        RestoreBackground(n);
-        MarkControlArea(n);
-    }
-}
-
 }  // namespace
 
 void InstallMousePolling()
@@ -111,29 +101,29 @@ void Press(int x, int y)
         SkinControls[n].grabY = y - SkinControls[n].top;
     }
     switch (n) {
-    case 98:
+    case Skin::BeatDisplay:
         RefreshMouse.beatDisplayPressX = x;
         break;
-    case 17:
-    case 18: {
-        const DeckId id = n == 17 ? DeckA : DeckB;
+    case Skin::TurntableA:
+    case Skin::TurntableB: {
+        const DeckId id = n == Skin::TurntableA ? DeckA : DeckB;
         if (!DeckMenuOpen[id])
             grabPlatter(id, platterAngleAt(id, x, y));
         break;
     }
-    case 41:
-    case 42:
-        toggleStartStop(n == 41 ? DeckA : DeckB);
+    case Skin::StartStopA:
+    case Skin::StartStopB:
+        toggleStartStop(n == Skin::StartStopA ? DeckA : DeckB);
         break;
-    case 45:
-    case 46:
-        setMonitorDeck(n == 45 ? DeckA : DeckB);
-        showSwitch(n, true);
-        showSwitch(n == 45 ? 46 : 45, false);
+    case Skin::MonitorSwitchA:
+    case Skin::MonitorSwitchB:
+        setMonitorDeck(n == Skin::MonitorSwitchA ? DeckA : DeckB);
+        ShowLamp(n, true);
+        ShowLamp(n == Skin::MonitorSwitchA ? Skin::MonitorSwitchB : Skin::MonitorSwitchA, false);
         break;
-    case 47:
+    case Skin::PitchSyncSwitch:
         togglePitchSync();
-        showSwitch(47, Settings.pitchSyncOn != 0);
+        ShowLamp(Skin::PitchSyncSwitch, Settings.pitchSyncOn != 0);
         break;
     default:
         break;
@@ -145,13 +135,13 @@ void Press(int x, int y)
 void Repeat()
 {
     switch (RefreshMouse.pressedControl.load()) {
-    case 28:
+    case Skin::PlaylistScrollUp:
         if (ThePlaylist.topRow > 0) {
             ThePlaylist.topRow = ThePlaylist.topRow - 1;
             RedrawPlaylistPanel();
         }
         break;
-    case 29: {
+    case Skin::PlaylistScrollDown: {
         const int64_t last = std::max<int64_t>(int64_t(ThePlaylist.count) - 9, 0);
         if (int64_t(ThePlaylist.topRow) < last) {
             ThePlaylist.topRow = ThePlaylist.topRow + 1;
@@ -159,14 +149,14 @@ void Repeat()
         }
         break;
     }
-    case 75:
-    case 76:
-        scrollList(RecordingsList, RefreshMouse.pressedControl == 75 ? -1 : 1);
+    case Skin::RecordingsScrollUp:
+    case Skin::RecordingsScrollDown:
+        scrollList(RecordingsList, RefreshMouse.pressedControl == Skin::RecordingsScrollUp ? -1 : 1);
         DrawRecordingsRows();
         break;
-    case 86:
-    case 87:
-        scrollList(SavedPlaylistList, RefreshMouse.pressedControl == 86 ? -1 : 1);
+    case Skin::PlaylistFilesScrollUp:
+    case Skin::PlaylistFilesScrollDown:
+        scrollList(SavedPlaylistList, RefreshMouse.pressedControl == Skin::PlaylistFilesScrollUp ? -1 : 1);
         DrawPlaylistFileRows();
         break;
     default:
@@ -187,7 +177,7 @@ void PollMouse()
 
     const int x = PolledMouse.x, y = PolledMouse.y;
     if ((x != RefreshMouse.lastPointerX || y != RefreshMouse.lastPointerY) && left &&
-        (HoveredControl == 96 || HoveredControl == 97))
+        (HoveredControl == Skin::WaveStripA || HoveredControl == Skin::WaveStripB))
         RefreshMouse.stripDragged = 1;
     RefreshMouse.pointerX = x;
     RefreshMouse.pointerY = y;
@@ -244,10 +234,10 @@ void DragScroll()
     if (!RefreshMouse.leftButtonDown || pressed < 19 || pressed > 27)
         return;
     const int hovered = HoveredControl;
-    if (hovered == 19 && ThePlaylist.topRow > 0) {
+    if (hovered == Skin::FirstPlaylistRow && ThePlaylist.topRow > 0) {
         ThePlaylist.topRow = ThePlaylist.topRow - 1;
         RedrawPlaylistPanel();
-    } else if (hovered == 27 && int64_t(ThePlaylist.topRow) < int64_t(ThePlaylist.count) - 9) {
+    } else if (hovered == Skin::LastPlaylistRow && int64_t(ThePlaylist.topRow) < int64_t(ThePlaylist.count) - 9) {
         ThePlaylist.topRow = ThePlaylist.topRow + 1;
         RedrawPlaylistPanel();
     }

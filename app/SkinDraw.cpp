@@ -27,8 +27,8 @@ void RestoreBackground(int n)
 void DrawControl(int n)
 {
     SkinControl& c = SkinControls[n];
-    if (n == 45 || n == 46)
-        monitorCopy = decks[n - 45];
+    if (n == Skin::MonitorSwitchA || n == Skin::MonitorSwitchB)
+        monitorCopy = decks[n - Skin::MonitorSwitchA];
     switch (c.kind.load()) {
     case KindSlider:
         if (c.minValue == 0.0 && c.maxValue == 0.0)
@@ -40,7 +40,7 @@ void DrawControl(int n)
     case KindToneArm: {
         if (!DeckAnimationOn())
             return;
-        const SkinControl& platter = SkinControls[n == 60 ? 62 : 63];
+        const SkinControl& platter = SkinControls[n == Skin::ToneArmA ? Skin::PlatterA : Skin::PlatterB];
         std::lock_guard lock(BlitLock);
         DrawImageListFrame(BackBuffer, PlatterImages, frameOf(platter), platter.left, platter.top);
         DrawImageListFrame(BackBuffer, ArmImages, frameOf(c), c.left, c.top);
@@ -62,18 +62,29 @@ void DrawControl(int n)
 void MarkControlArea(int n)
 {
     const SkinControl& c = SkinControls[n];
-    const int grow = (n == 60 || n == 61 || n == 96 || n == 97) ? 1 : 0;
+    const bool wider = n == Skin::ToneArmA || n == Skin::ToneArmB || n == Skin::WaveStripA || n == Skin::WaveStripB;
+    const int grow = wider ? 1 : 0;
     MarkForScreen(c.areaLeft, c.areaTop, c.areaRight + grow, c.areaBottom + grow);
 }
 
 void RedrawControl(int n)
 {
     std::lock_guard lock(BlitLock);
-    if (n != 62 && n != 63)
+    if (n != Skin::PlatterA && n != Skin::PlatterB)
         RestoreBackground(n);
     SyncToValue(n);
     DrawControl(n);
     MarkControlArea(n);
+}
+
+void ShowLamp(int n, bool lit)
+{
+    if (lit) {
+        RedrawControl(n);
+    } else {
+        RestoreBackground(n);
+        MarkControlArea(n);
+    }
 }
 
 void RedrawAll()
@@ -82,11 +93,11 @@ void RedrawAll()
     DrawPicture(BackBuffer, SkinBitmapFirst, 0, 0);
     RedrawPlaylistPanel();
     redrawFileLists();
-    for (int n = 30; n <= 40; ++n)
+    for (int n = Skin::PlaylistScrollBar; n <= Skin::PlaylistFilesScrollBar; ++n)
         RedrawControl(n);
-    for (int n = 53; n <= 59; ++n)
+    for (int n = Skin::FilterKnobA; n <= Skin::EqBassKnob; ++n)
         RedrawControl(n);
-    for (int n : {60, 61, 62, 63})
+    for (int n : {Skin::ToneArmA, Skin::ToneArmB, Skin::PlatterA, Skin::PlatterB})
         RedrawControl(n);
     MarkForScreen(0, 0, SkinWidth, SkinHeight);
 }

@@ -10,21 +10,26 @@ void RestoreBackground(int n);
 
 // Draws control n's current picture into BackBuffer: a knob frame, a tone arm over its
 // platter (only while the deck animation is on), a platter frame (likewise), or the
-// picture currentImage at (left, top). The monitor switches (45, 46) first copy their
+// picture currentImage at (left, top). The monitor switches first copy their
 // deck into the monitor deck copy. Sliders with an empty range and controls without a
 // picture of their own draw nothing.
 void DrawControl(int n);
 
-// Marks control n's area for the screen; the tone arms and the waveform strips (60, 61,
-// 96, 97) one pixel wider and taller.
+// Marks control n's area for the screen; the tone arms and the waveform strips one pixel
+// wider and taller.
 void MarkControlArea(int n);
 
-// The platters (62, 63): SyncToValue, DrawControl, mark. Every other control:
+// The platters: SyncToValue, DrawControl, mark. Every other control:
 // RestoreBackground first, then the same.
 void RedrawControl(int n);
 
-// The whole skin: the base picture, the play-list panel, both file lists, controls 30 to
-// 40 and 53 to 59, both arms and both platters; then all of BackBuffer is marked.
+// A lamp, switch or button: lit, it is redrawn with its picture; off, the base picture
+// alone covers its area. Either way the area is marked.
+void ShowLamp(int n, bool lit);
+
+// The whole skin: the base picture, the play-list panel, both file lists, the sliders
+// (play-list scroll bar to play-list files scroll bar), the knobs, both arms and both
+// platters; then all of BackBuffer is marked.
 void RedrawAll();
 
 // True while the deck animation is on (the animation step is above 1/64).

@@ -28,5 +28,5 @@ inline bool AnyButtonDown() { return SkinPointer.leftButtonDown || SkinPointer.r
 inline bool DraggingPlaylistRow()
 {
     const int pressed = SkinPointer.pressedControl;
-    return SkinPointer.pressing && pressed >= 19 && pressed <= 27;
+    return SkinPointer.pressing && isPlaylistRow(pressed);
 }

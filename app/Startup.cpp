@@ -148,28 +148,28 @@ void restoreControls()
         mixer.invertPhaser[d] = Settings.invertPhaser[d];
     }
     mixer.samplerVolume = Settings.samplerVolume;
-    mixer.levelFader[0] = ControlValue(31);
-    mixer.levelFader[1] = ControlValue(35);
-    mixer.auxInLevel = ControlValue(33);
-    mixer.eqMid = ControlValue(57);
-    mixer.eqTreble = ControlValue(58);
-    mixer.eqBass = ControlValue(59);
-    mixer.filterAmount[0] = ControlValue(53);
-    mixer.filterAmount[1] = ControlValue(55);
-    mixer.phaserRate[0] = ControlValue(54);
-    mixer.phaserRate[1] = ControlValue(56);
+    mixer.levelFader[0] = ControlValue(Skin::LevelFaderA);
+    mixer.levelFader[1] = ControlValue(Skin::LevelFaderB);
+    mixer.auxInLevel = ControlValue(Skin::AuxInFader);
+    mixer.eqMid = ControlValue(Skin::EqMidKnob);
+    mixer.eqTreble = ControlValue(Skin::EqTrebleKnob);
+    mixer.eqBass = ControlValue(Skin::EqBassKnob);
+    mixer.filterAmount[0] = ControlValue(Skin::FilterKnobA);
+    mixer.filterAmount[1] = ControlValue(Skin::FilterKnobB);
+    mixer.phaserRate[0] = ControlValue(Skin::PhaserKnobA);
+    mixer.phaserRate[1] = ControlValue(Skin::PhaserKnobB);
     mixer.toneArm[0] = 0.0;
     mixer.toneArm[1] = 0.0;
     resetEngineState();
-    setCrossFader(ControlValue(36));
-    setLevelFader(DeckA, ControlValue(31));
-    setLevelFader(DeckB, ControlValue(35));
-    setMonitorFader(ControlValue(32));
-    setMasterFader(ControlValue(34));
-    setFilterAmount(DeckA, ControlValue(53));
-    setFilterAmount(DeckB, ControlValue(55));
-    setPhaserRate(DeckA, ControlValue(54));
-    setPhaserRate(DeckB, ControlValue(56));
+    setCrossFader(ControlValue(Skin::CrossFader));
+    setLevelFader(DeckA, ControlValue(Skin::LevelFaderA));
+    setLevelFader(DeckB, ControlValue(Skin::LevelFaderB));
+    setMonitorFader(ControlValue(Skin::MonitorFader));
+    setMasterFader(ControlValue(Skin::MasterFader));
+    setFilterAmount(DeckA, ControlValue(Skin::FilterKnobA));
+    setFilterAmount(DeckB, ControlValue(Skin::FilterKnobB));
+    setPhaserRate(DeckA, ControlValue(Skin::PhaserKnobA));
+    setPhaserRate(DeckB, ControlValue(Skin::PhaserKnobB));
     for (Deck& deck : decks)
         deck.stretchOn = 0;
     const uint32_t autoStart = Settings.enableDeckAutoStart ? 1 : 0;
@@ -185,16 +185,6 @@ void writeAnimationDisabled()
     p.setFont(SkinFonts().arial);
     p.drawText(QRect(QPoint(96, 135), QPoint(299, 249)), Qt::AlignCenter, "Animation Disabled");
     p.drawText(QRect(QPoint(658, 135), QPoint(899, 249)), Qt::AlignCenter, "Animation Disabled");
-}
-
-void showSwitch(int n, bool lit)
-{
-    if (lit) {
-        RedrawControl(n);
-    } else {
-        RestoreBackground(n);
-        MarkControlArea(n);
-    }
 }
 
 // The hooks through which the lower layers reach the shell.
@@ -355,11 +345,11 @@ void StartApplication()
     // 34. The whole skin, the monitor and pitch-sync switches and the lamps.
     RedrawAll();
     ForgetDrawnDisplays();
-    showSwitch(45, true);
-    showSwitch(46, false);
-    showSwitch(47, Settings.pitchSyncOn != 0);
-    showSwitch(49, false);
-    showSwitch(50, false);
+    ShowLamp(Skin::MonitorSwitchA, true);
+    ShowLamp(Skin::MonitorSwitchB, false);
+    ShowLamp(Skin::PitchSyncSwitch, Settings.pitchSyncOn != 0);
+    ShowLamp(Skin::AuxInLamp, false);
+    ShowLamp(Skin::VoiceOverLamp, false);
     ShowDiskAndMemoryStatus();
 
     // 35. The focus, the gate and the display refresh.
