@@ -149,7 +149,7 @@ void loadSongOntoDeck(int deck)
     PauseSkinInput();
     DeckMenuOpen[deck] = 1;
     const std::string path = chooseFiles(CommandOwner(), false, deck == 0 ? "Load Song onto Deck A" : "Load Song onto Deck B",
-                                         Settings.songFolder, "All Media Files", [](const char*, int) {});
+                                         Settings.songFolder, [](const char*, int) {});
     DeckMenuOpen[deck] = 0;
     ResumeSkinInput();
     if (path.empty())

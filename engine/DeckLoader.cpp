@@ -1,6 +1,7 @@
 #include "engine/DeckLoader.h"
 
 #include "engine/AudioDevices.h"
+#include "engine/AudioFileTypes.h"
 #include "engine/DeckHooks.h"
 #include "engine/DeckSettings.h"
 #include "engine/EngineFlags.h"
@@ -39,6 +40,7 @@ struct LoadJob {
     char path[kDeckPathBytes] = {};
     MediaInfo info{};
     FileKind kind = FileKind::Other;
+    bool wholeSeconds = false;  // the buffer holds whole seconds of a decoded track
     bool needsTempo = false;
     bool foundInPool = false;
     bool started = false;          // the auto-start decision has been taken
@@ -307,9 +309,9 @@ bool decodeChunk(LoadJob& job, std::span<const uint8_t> source)
     auto* pcm = reinterpret_cast<uint8_t*>(deck.pcm.load());
     uint64_t length = chunk.size();
     if (job.writeOffset + length > pcmBytes) {
-        // A WAV chunk is cut to fit; a decoded chunk past the end (the last part second)
-        // is left out whole.
-        length = job.kind == FileKind::Wav && job.writeOffset < pcmBytes ? pcmBytes - job.writeOffset : 0;
+        // A chunk is cut to fit, except a decoded chunk past a buffer of whole seconds (the
+        // last part second of an MP3 or WMA), which is left out whole.
+        length = !job.wholeSeconds && job.writeOffset < pcmBytes ? pcmBytes - job.writeOffset : 0;
     }
     if (pcm && length)
         std::memcpy(pcm + job.writeOffset, chunk.data(), length);
@@ -408,8 +410,10 @@ DecodeEnd decodeMedia(LoadJob& job)
     if (!reader)
         return DecodeEnd::Failed;
     job.sourceFormat = mediaOutputFormat(*reader);
-    const int64_t seconds = job.info.duration > 0 ? job.info.duration / 10000000 : 0;
-    if (!allocateBuffers(job, std::trunc(double(seconds) * 44100.0) * 4.0))
+    const int64_t duration = job.info.duration > 0 ? job.info.duration : 0;
+    const double frames = job.wholeSeconds ? std::trunc(double(duration / 10000000) * 44100.0)
+                                           : std::ceil(double(duration) * 44100.0 / 1e7);
+    if (!allocateBuffers(job, frames * 4.0))
         return DecodeEnd::Failed;
     MediaSample sample;
     for (;;) {
@@ -490,8 +494,12 @@ void loadDeck(Deck& deck, const char* path, int deckIndex)
         trackNotLoaded(job.path);
         return;
     }
-    const std::string type = job.info.extension;
-    job.kind = type == "WAV" ? FileKind::Wav : (type == "MP3" || type == "WMA") ? FileKind::Media : FileKind::Other;
+    const AudioRoute route = audioRouteOf(job.path);
+    job.kind = route == AudioRoute::OwnWav ? FileKind::Wav
+               : route == AudioRoute::MediaRuntime ? FileKind::Media
+                                                   : FileKind::Other;
+    const AudioFileType* type = audioFileTypeOf(job.path);
+    job.wholeSeconds = job.kind == FileKind::Media && type && type->deckWholeSeconds;
     prepareDeck(job);
 
     DecodeEnd end = DecodeEnd::Finished;

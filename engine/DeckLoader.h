@@ -1,7 +1,7 @@
 #pragma once
-// The deck loader: puts one audio file (WAV, MP3, WMA) onto a deck. It reads the file's
-// description, takes the tempo from the media pool or measures it with the tempo library,
-// decodes the whole file into the deck's 16-bit stereo 44100 Hz buffer while building the
+// The deck loader: puts one audio file (any type of AudioFileTypes.h) onto a deck. It
+// reads the file's description, takes the tempo from the media pool or measures it with the
+// tempo library, decodes the whole file into the deck's 16-bit stereo 44100 Hz buffer while building the
 // waveform overview, the live waveform and the beat markers, and records a file new to the
 // pool. The deck can play as soon as its buffer exists; the loader keeps filling it and
 // pumps the window messages at the rate of the "Load Commit" mode. Main thread.

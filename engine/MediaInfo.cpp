@@ -1,7 +1,7 @@
 #include "engine/MediaInfo.h"
 
+#include "engine/AudioFileTypes.h"
 #include "engine/MediaRuntime.h"
-#include "engine/PathText.h"
 #include "engine/WavFile.h"
 
 #include <cctype>
@@ -23,17 +23,7 @@ void copyText(char (&to)[N], const char* from, std::size_t limit = N - 1)
     std::memcpy(to, from, n);
 }
 
-// The file name without its last four characters (the extension with its dot).
-void titleFromName(char (&title)[256], const char* path)
-{
-    const char* name = fileNameOf(path);
-    std::size_t n = std::strlen(name);
-    char cut[TextBufferChars];
-    std::size_t keep = n > 4 ? n - 4 : 0;
-    std::memcpy(cut, name, keep);
-    cut[keep] = 0;
-    copyText(title, cut, 255);
-}
+void titleFromName(char (&title)[256], const char* path) { copyText(title, nameWithoutExtension(path).c_str(), 255); }
 
 std::string typeOf(const char* path)
 {
@@ -81,27 +71,42 @@ bool readWavInfo(const char* path, const std::string& type, MediaInfo& info)
     return true;
 }
 
-bool readCompressedInfo(const char* path, const std::string& type, MediaInfo& info)
+std::string attributeText(const MediaReader& reader, const char* name)
+{
+    MediaAttribute value;
+    return mediaAttribute(reader, name, value) ? value.bytes : std::string();
+}
+
+MediaTagSet tagsOf(const MediaReader& reader)
+{
+    MediaTagSet tags;
+    tags.title = attributeText(reader, "Title");
+    tags.artist = attributeText(reader, "Author");
+    tags.genre = attributeText(reader, "WM/Genre");
+    MediaAttribute value;
+    if (mediaAttribute(reader, "Duration", value) && value.bytes.size() == sizeof tags.duration)
+        std::memcpy(&tags.duration, value.bytes.data(), sizeof tags.duration);
+    return tags;
+}
+
+bool readDecodedInfo(const char* path, const std::string& type, MediaInfo& info)
 {
     MediaReaderPtr reader = openMediaReader(path);
     if (!reader)
         return false;
     info = MediaInfo{};
     info.format = mediaOutputFormat(*reader);
-    MediaAttribute value;
-    if (mediaAttribute(*reader, "Author", value))
-        copyText(info.artist, value.bytes.c_str(), 255);
-    if (mediaAttribute(*reader, "Title", value) && !value.bytes.empty())
-        copyText(info.title, value.bytes.c_str(), 255);
+    const MediaTagSet tags = tagsOf(*reader);
+    copyText(info.artist, tags.artist.c_str(), 255);
+    if (!tags.title.empty())
+        copyText(info.title, tags.title.c_str(), 255);
     else
         titleFromName(info.title, path);
-    std::string genre = mediaAttribute(*reader, "WM/Genre", value) ? value.bytes : std::string();
     if (SpellGenre)
-        SpellGenre(genre.c_str(), info.genre, sizeof info.genre);
+        SpellGenre(tags.genre.c_str(), info.genre, sizeof info.genre);
     else
-        copyText(info.genre, genre.c_str());
-    if (mediaAttribute(*reader, "Duration", value) && value.bytes.size() == sizeof info.duration)
-        std::memcpy(&info.duration, value.bytes.data(), sizeof info.duration);
+        copyText(info.genre, tags.genre.c_str());
+    info.duration = tags.duration;
     setCommonFields(info, path, type);
     return true;
 }
@@ -113,11 +118,23 @@ bool readMediaInfo(const char* path, MediaInfo& info)
     if (!path)
         return false;
     const std::string type = typeOf(path);
-    if (type == "WAV")
+    switch (audioRouteOf(path)) {
+    case AudioRoute::OwnWav:
         return readWavInfo(path, type, info);
-    if (type == "MP3" || type == "WMA")
-        return readCompressedInfo(path, type, info);
+    case AudioRoute::MediaRuntime:
+        return readDecodedInfo(path, type, info);
+    case AudioRoute::None:
+        break;
+    }
     return false;
+}
+
+std::optional<MediaTagSet> readMediaTags(const char* path)
+{
+    MediaReaderPtr reader = path ? openMediaReader(path) : nullptr;
+    if (!reader)
+        return std::nullopt;
+    return tagsOf(*reader);
 }
 
 std::int64_t MediaAttributeText::asInt64() const

@@ -37,24 +37,36 @@ void quietLibraries()
 
 std::string fileUrl(const char* path) { return std::string("file:") + path; }
 
-bool decodableCodec(AVCodecID id)
+// The containers taken, the type of AudioFileTypes each stands for and the codec that
+// type is known by (one container may carry other codecs: an Ogg file Opus or FLAC).
+struct Container {
+    const char* demuxer;
+    const char* type;
+    AVCodecID codec;
+};
+constexpr Container Containers[] = {
+    {"mp3", "MP3", AV_CODEC_ID_MP3},
+    {"asf", "WMA", AV_CODEC_ID_WMAV2},
+    {"wav", "WAV", AV_CODEC_ID_PCM_S24LE},
+    {"flac", "FLAC", AV_CODEC_ID_FLAC},
+    {"ogg", "OGG", AV_CODEC_ID_VORBIS},
+    {"ogg", "OPUS", AV_CODEC_ID_OPUS},
+    {"mov,mp4,m4a,3gp,3g2,mj2", "M4A", AV_CODEC_ID_AAC},
+    {"aac", "M4A", AV_CODEC_ID_AAC},
+    {"aiff", "AIFF", AV_CODEC_ID_PCM_S16BE},
+    {"wv", "WV", AV_CODEC_ID_WAVPACK},
+    {"ape", "APE", AV_CODEC_ID_APE},
+};
+
+bool takenContainer(const char* demuxer)
 {
-    switch (id) {
-    case AV_CODEC_ID_MP1:
-    case AV_CODEC_ID_MP2:
-    case AV_CODEC_ID_MP3:
-    case AV_CODEC_ID_WMAV1:
-    case AV_CODEC_ID_WMAV2:
-    case AV_CODEC_ID_WMAPRO:
-    case AV_CODEC_ID_WMAVOICE:
-    case AV_CODEC_ID_WMALOSSLESS:
-        return true;
-    default:
-        return false;
-    }
+    for (const Container& c : Containers)
+        if (std::strcmp(c.demuxer, demuxer) == 0)
+            return true;
+    return false;
 }
 
-// The container, decided by the content alone: MP3 or ASF.
+// The container, decided by the content alone.
 const AVInputFormat* probeContainer(const char* path)
 {
     AVIOContext* io = nullptr;
@@ -67,9 +79,7 @@ const AVInputFormat* probeContainer(const char* path)
     const AVInputFormat* format = nullptr;
     int score = av_probe_input_buffer2(io, &format, "", nullptr, 0, 0);
     avio_closep(&io);
-    if (score < MinimumProbeScore || !format)
-        return nullptr;
-    if (std::strcmp(format->name, "mp3") != 0 && std::strcmp(format->name, "asf") != 0)
+    if (score < MinimumProbeScore || !format || !takenContainer(format->name))
         return nullptr;
     return format;
 }
@@ -192,8 +202,6 @@ MediaReaderPtr openMediaReader(const char* path)
     if (reader->stream < 0 || !decoder)
         return nullptr;
     AVCodecParameters* parameters = reader->format->streams[reader->stream]->codecpar;
-    if (!decodableCodec(parameters->codec_id))
-        return nullptr;
     reader->codec = avcodec_alloc_context3(decoder);
     if (!reader->codec || avcodec_parameters_to_context(reader->codec, parameters) < 0 ||
         avcodec_open2(reader->codec, decoder, nullptr) < 0)
@@ -215,6 +223,14 @@ MediaReaderPtr openMediaReader(const char* path)
     if (!converter || !reader->packet || !reader->frame)
         return nullptr;
     return reader;
+}
+
+bool mediaRuntimeDecodes(const char* typeName)
+{
+    for (const Container& c : Containers)
+        if (std::strcmp(c.type, typeName) == 0 && av_find_input_format(c.demuxer) && avcodec_find_decoder(c.codec))
+            return true;
+    return false;
 }
 
 WavFormat mediaOutputFormat(const MediaReader& reader) { return reader.output; }

@@ -1,10 +1,14 @@
 #pragma once
-// The media runtime: decodes MP3 and WMA (wmav1, wmav2, wmapro) files, reads their tags
-// and encodes WMA files. Built on FFmpeg; nothing outside MediaRuntime.cpp knows that.
+// The media runtime: decodes the compressed audio files of AudioFileTypes.h (MP3, WMA,
+// FLAC, Ogg Vorbis, Opus, MPEG-4 audio, AIFF, WavPack, Monkey's Audio) and the WAV files the
+// engine's own reader does not take, reads their tags and encodes WMA files. Built on
+// FFmpeg; nothing outside MediaRuntime.cpp knows that.
 //
 // A reader yields interleaved 16-bit PCM at the file's own rate (mono or stereo; files with
-// more channels are mixed down to stereo) in playing order. No output format is set on a
-// reader: callers convert with convertPcm / resample. One reader per file, on one thread.
+// more channels are mixed down to stereo) in playing order, every frame of the track: the
+// frames the encoder put before the audio and after it are left out as the container says.
+// No output format is set on a reader: callers convert with convertPcm / resample. One
+// reader per file, on one thread.
 #include "engine/WavFormat.h"
 
 #include <cstdint>
@@ -15,8 +19,12 @@ struct MediaReader;
 struct MediaReaderCloser { void operator()(MediaReader*) const; };
 using MediaReaderPtr = std::unique_ptr<MediaReader, MediaReaderCloser>;
 
-// Opens a file for reading; nothing when it is not an MP3 or WMA stream the runtime can
-// decode (the content decides, not the file name).
+// True when this build has the container and the codec of the named type of
+// AudioFileTypes ("FLAC").
+bool mediaRuntimeDecodes(const char* typeName);
+
+// Opens a file for reading; nothing when it is not a stream of one of the types the runtime
+// decodes (the content decides, not the file name).
 MediaReaderPtr openMediaReader(const char* path);
 
 // The PCM format of the reader's output 0; every sample follows it.
@@ -43,7 +51,9 @@ struct MediaAttribute {
 };
 
 // Reads one of the attributes "Title", "Author", "WM/Genre" (strings) and "Duration"
-// (a 64-bit count of 100 ns). False when the file has no such attribute.
+// (a 64-bit count of 100 ns). False when the file has no such attribute. The strings come
+// from the container's own tags: ASF attributes, ID3 (MP3, AIFF), Vorbis comments (FLAC,
+// Ogg, Opus), MP4 atoms, APE tags (WavPack, Monkey's Audio), RIFF INFO (WAV).
 bool mediaAttribute(const MediaReader& reader, const char* name, MediaAttribute& value);
 
 // The WMA writer: wmav2 in an ASF file, 16-bit stereo 44100 Hz input.

@@ -37,15 +37,6 @@ bool readAt(std::FILE* f, std::int64_t offset, void* to, std::size_t bytes)
     return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0 && std::fread(to, 1, bytes, f) == bytes;
 }
 
-bool acceptable(const WavFormat& f)
-{
-    // A block align that contradicts bits and channels would make every caller's frame
-    // arithmetic wrong (or divide by zero), so such a header is refused with the rest.
-    return f.formatTag == WavFormatPcm && (f.bitsPerSample == 8 || f.bitsPerSample == 16) &&
-           (f.channels == 1 || f.channels == 2) && f.samplesPerSec >= 2000 && f.samplesPerSec <= 88200 &&
-           f.blockAlign == f.channels * (f.bitsPerSample / 8);
-}
-
 // Finds the first chunk with the given id among the chunks of the "WAVE" form, which
 // start at offset 12. Sets the offset of its data and its claimed size.
 bool findChunk(std::FILE* f, std::int64_t fileLength, const char* id, std::int64_t& dataAt, std::uint32_t& size)
@@ -66,7 +57,43 @@ bool findChunk(std::FILE* f, std::int64_t fileLength, const char* id, std::int64
     return false;
 }
 
+// Reads the first 18 bytes of the "fmt " chunk (the rest zero when the chunk is shorter).
+bool readFormatChunk(std::FILE* f, std::int64_t length, WavFormat& format)
+{
+    unsigned char riff[12];
+    std::int64_t fmtAt = 0;
+    std::uint32_t fmtSize = 0;
+    if (length < 12 || !readAt(f, 0, riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "WAVE", 4) != 0 || !findChunk(f, length, "fmt ", fmtAt, fmtSize) || fmtSize < 16)
+        return false;
+    format = WavFormat{};
+    std::size_t fmtBytes = fmtSize < sizeof format ? fmtSize : sizeof format;
+    return readAt(f, fmtAt, &format, fmtBytes);
+}
+
 }  // namespace
+
+bool ownReaderTakes(const WavFormat& f)
+{
+    // A block align that contradicts bits and channels would make every caller's frame
+    // arithmetic wrong (or divide by zero), so such a header is refused with the rest.
+    return f.formatTag == WavFormatPcm && (f.bitsPerSample == 8 || f.bitsPerSample == 16) &&
+           (f.channels == 1 || f.channels == 2) && f.samplesPerSec >= 2000 && f.samplesPerSec <= 88200 &&
+           f.blockAlign == f.channels * (f.bitsPerSample / 8);
+}
+
+std::optional<WavFormat> readWavFormat(const char* path)
+{
+    std::FILE* f = openRegularFile(path);
+    if (!f)
+        return std::nullopt;
+    WavFormat format;
+    const bool read = readFormatChunk(f, lengthOf(f), format);
+    std::fclose(f);
+    if (!read)
+        return std::nullopt;
+    return format;
+}
 
 WavReader::~WavReader()
 {
@@ -100,19 +127,11 @@ WavReaderPtr openWavWith(const char* path, FileAccess access)
     std::FILE* f = reader->file;
 
     std::int64_t length = lengthOf(f);
-    unsigned char riff[12];
-    if (length < 45 || !readAt(f, 0, riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 ||
-        std::memcmp(riff + 8, "WAVE", 4) != 0)
-        return nullptr;
-
-    std::int64_t fmtAt = 0, dataAt = 0;
-    std::uint32_t fmtSize = 0, dataSize = 0;
-    if (!findChunk(f, length, "fmt ", fmtAt, fmtSize) || fmtSize < 16)
-        return nullptr;
     WavFormat format;
-    std::size_t fmtBytes = fmtSize < sizeof format ? fmtSize : sizeof format;
-    if (!readAt(f, fmtAt, &format, fmtBytes) || !acceptable(format))
+    if (length < 45 || !readFormatChunk(f, length, format) || !ownReaderTakes(format))
         return nullptr;
+    std::int64_t dataAt = 0;
+    std::uint32_t dataSize = 0;
     if (!findChunk(f, length, "data", dataAt, dataSize) || dataAt > UINT32_MAX)
         return nullptr;
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 struct WavReader {
     WavFormat format;
@@ -39,6 +40,13 @@ WavReaderPtr openWav(const char* path);
 // The same for reading and writing, for the one caller that rewrites its own recording in
 // place; nothing when the file cannot be written.
 WavReaderPtr openWavForUpdate(const char* path);
+
+// True for the formats openWav takes.
+bool ownReaderTakes(const WavFormat& format);
+
+// The "fmt " chunk of a RIFF WAVE file as it stands, whatever its format; nothing when the
+// file is no RIFF WAVE or has no such chunk. Decides which reader a WAV file goes to.
+std::optional<WavFormat> readWavFormat(const char* path);
 
 // Closes the file and frees the reader (the pointer is left empty).
 void closeWav(WavReaderPtr& reader);

@@ -1,6 +1,7 @@
 // BPM AutoScan: one step per tick of the scan timer, never more than a few slices of audio.
 #include "library/AutoScan.h"
 
+#include "engine/AudioFileTypes.h"
 #include "engine/MediaRuntime.h"
 #include "engine/PathText.h"
 #include "engine/PcmConvert.h"
@@ -32,19 +33,6 @@ struct ScanRun {
 ScanRun run;
 
 constexpr WavFormat MonoTarget{WavFormatPcm, 1, 44100, 88200, 2, 16, 0};
-
-bool isCompressed(const char* path)
-{
-    const size_t n = std::strlen(path);
-    if (n < 3)
-        return false;
-    char tail[4] = {};
-    for (int i = 0; i < 3; ++i) {
-        const char c = path[n - 3 + i];
-        tail[i] = (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-    }
-    return std::strcmp(tail, "MP3") == 0 || std::strcmp(tail, "WMA") == 0;
-}
 
 void closeRun()
 {
@@ -88,7 +76,7 @@ bool beginFile(const PlaylistEntry& e)
     if (!run.detector)
         return false;
     TempoLibrary.BPM_setFFTParameter(run.detector, 1, 16.0);
-    if (isCompressed(e.path)) {
+    if (audioRouteOf(e.path) == AudioRoute::MediaRuntime) {
         run.media = openMediaReader(e.path);
         if (!run.media)
             return false;

@@ -1,6 +1,7 @@
 // The entry properties window (template 345).
 #include "library/PlaylistWindows.h"
 
+#include "engine/AudioFileTypes.h"
 #include "engine/PathText.h"
 #include "library/GenreList.h"
 #include "library/MediaPool.h"
@@ -66,7 +67,7 @@ public:
         valueRow(form, "Filename:", EntryControl::Filename, TrimEndText(name, 4), 15);
         valueRow(form, "Origin:", EntryControl::Origin, FolderOfPath(path), 27);
         valueRow(form, "Size:", EntryControl::Size, JoinText(IntToText((long long)kilobytes), " kb"), 39);
-        valueRow(form, "Format:", EntryControl::Format, QString::fromUtf8(RightText(path, 3)).toUpper(), 51);
+        valueRow(form, "Format:", EntryControl::Format, QString::fromStdString(typeTextOf(path)), 51);
         form.text(-1, "Duration:", {132, 39, 40, 9});
         form.text(EntryControl::Duration, DurationText(int64_t(entry_.duration)), {174, 39, 76, 9});
 

@@ -1,6 +1,7 @@
 // importFile: one media file into the next free slot of the play list.
 #include "library/Import.h"
 
+#include "engine/AudioFileTypes.h"
 #include "engine/MediaInfo.h"
 #include "engine/PathText.h"
 #include "engine/WavFile.h"
@@ -20,29 +21,11 @@ std::vector<std::string> NotLoadedList;
 
 namespace {
 
-std::string upperTail(const char* path)
-{
-    const size_t n = std::strlen(path);
-    std::string tail(n >= 3 ? path + n - 3 : path);
-    for (char& c : tail)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
-    return tail;
-}
-
 int notLoaded(const char* path)
 {
     const std::string p = path;
     NotLoadedList.insert(std::upper_bound(NotLoadedList.begin(), NotLoadedList.end(), p), p);
     return ImportUnreadable;
-}
-
-// The file name without its last four characters (".wav", ".mp3").
-std::string titleFromName(const char* path)
-{
-    std::string name = fileNameOf(path);
-    name.resize(name.size() > 4 ? name.size() - 4 : 0);
-    return name;
 }
 
 void setAllRegionEnds(PlaylistEntry& e)
@@ -53,20 +36,17 @@ void setAllRegionEnds(PlaylistEntry& e)
     }
 }
 
-// Tags and length of an MP3 or WMA file through the media runtime; false when the file
-// cannot be opened for one of the attributes the entry needs.
-bool readCompressedTags(const char* path, PlaylistEntry& e)
+// Tags and length of a file the media runtime decodes; false when it cannot open the file.
+bool readDecodedTags(const char* path, PlaylistEntry& e)
 {
-    const auto author = readMediaAttribute(path, "Author");
-    const auto title = readMediaAttribute(path, "Title");
-    const auto duration = readMediaAttribute(path, "Duration");
-    if (!author || !title || !duration)
+    const std::optional<MediaTagSet> tags = readMediaTags(path);
+    if (!tags)
         return false;
-    copyTextField(e.artist, sizeof e.artist, author->bytes);
-    copyTextField(e.title, sizeof e.title, title->length && title->bytes[0] ? title->bytes : titleFromName(path).c_str());
-    if (const auto genre = readMediaAttribute(path, "WM/Genre"))
-        spellGenre(genre->bytes, e.genre, sizeof e.genre);
-    e.duration = uint64_t(std::max<int64_t>(0, duration->asInt64()));
+    copyTextField(e.artist, sizeof e.artist, tags->artist.c_str());
+    copyTextField(e.title, sizeof e.title,
+                  !tags->title.empty() ? tags->title.c_str() : nameWithoutExtension(path).c_str());
+    spellGenre(tags->genre.c_str(), e.genre, sizeof e.genre);
+    e.duration = uint64_t(std::max<int64_t>(0, tags->duration));
     setAllRegionEnds(e);
     return true;
 }
@@ -76,7 +56,7 @@ bool readWavTags(const char* path, PlaylistEntry& e)
     WavReaderPtr wav = openWav(path);
     if (!wav || wav->format.formatTag != 1 || wav->dataBytes < 2048 || wav->format.bitsPerSample > 16)
         return false;
-    copyTextField(e.title, sizeof e.title, titleFromName(path).c_str());
+    copyTextField(e.title, sizeof e.title, nameWithoutExtension(path).c_str());
     e.duration = wavDuration(wav->format.samplesPerSec, wav->dataBytes, wav->format.blockAlign);
     setAllRegionEnds(e);
     return true;
@@ -119,12 +99,10 @@ int importFile(const char* path, int n)
         fromPoolRecord(*known, e);
     } else {
         PlaylistEntry fresh{};
-        const std::string type = upperTail(path);
-        bool read = false;
-        if (type == "MP3" || type == "WMA")
-            read = readCompressedTags(path, fresh);
-        else if (type == "WAV")
-            read = readWavTags(path, fresh);
+        const AudioRoute route = audioRouteOf(path);
+        const bool read = route == AudioRoute::MediaRuntime ? readDecodedTags(path, fresh)
+                          : route == AudioRoute::OwnWav     ? readWavTags(path, fresh)
+                                                            : false;
         if (!read)
             return notLoaded(path);
         fresh.bpmKnown = 0;

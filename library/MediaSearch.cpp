@@ -1,5 +1,6 @@
 #include "library/MediaSearch.h"
 
+#include "engine/AudioFileTypes.h"
 #include "engine/DeckHooks.h"
 #include "engine/MediaInfo.h"
 #include "engine/PathText.h"
@@ -42,15 +43,24 @@ const ReportColumn Columns[] = {
 };
 constexpr int ColumnCount = int(std::size(Columns));
 
-QString upperTail(const QString& path) { return path.right(3).toUpper(); }
+QString typeText(const QString& path) { return QString::fromStdString(typeTextOf(path.toUtf8().constData())); }
 
-// The file name without its last four characters (".mp3").
-QString nameWithoutExtension(const QString& path)
+QString titleFromName(const QString& path)
 {
-    QString name = QString::fromUtf8(fileNameOf(path.toUtf8().constData()));
-    name.chop(4);
-    return name;
+    return QString::fromStdString(nameWithoutExtension(path.toUtf8().constData()));
 }
+
+// The "File Types" boxes: MP3, WMA and WAV in the first row as they always stood, the
+// other types after them, five to a row.
+constexpr int TypeColumns = 5;
+constexpr int TypeColumnWidth = 38;
+constexpr int TypeRowHeight = 12;
+constexpr int TypeFrameTop = 4;
+// The frame has a row for every five types; with more than two rows everything below it
+// moves down by the rows added.
+int typeRows() { return (int(supportedAudioFileTypes().size()) + TypeColumns - 1) / TypeColumns; }
+int typeFrameHeight() { return 16 + TypeRowHeight * typeRows(); }
+int typeFrameDrop() { return TypeRowHeight * std::max(0, typeRows() - 2); }
 
 QString durationText(uint64_t units) { return QString::fromUtf8(DurationText(int64_t(units))); }
 
@@ -64,8 +74,10 @@ void pumpOnce()
 
 class SearchWindow : public TemplateDialog {
 public:
-    explicit SearchWindow(QWidget* owner) : TemplateDialog(owner, 354, {420, 298}, " Search For Media")
+    explicit SearchWindow(QWidget* owner)
+        : TemplateDialog(owner, 354, {472, 298 + typeFrameDrop()}, " Search For Media")
     {
+        const int drop = typeFrameDrop();
         DialogBuilder form(this);
         form.group("Start Location", {7, 4, 252, 30});
         pathText_ = form.text(SearchControl::PathText, "", {14, 17, 190, 10});
@@ -73,10 +85,15 @@ public:
         pathText_->setFixedSize(form.pixels(QSize(190, 12)));
         change_ = form.button(SearchControl::Change, "Change", {208, 15, 44, 14});
 
-        form.group("File Types", {265, 4, 148, 30});
-        mp3_ = form.check(SearchControl::Mp3, "MP3", {274, 17, 36, 10});
-        wma_ = form.check(SearchControl::Wma, "WMA", {320, 17, 36, 10});
-        wav_ = form.check(SearchControl::Wav, "WAV", {366, 17, 36, 10});
+        form.group("File Types", {265, TypeFrameTop, 200, typeFrameHeight()});
+        int boxes = 0;
+        for (const AudioFileType* type : supportedAudioFileTypes()) {
+            const int column = boxes % TypeColumns, row = boxes / TypeColumns;
+            const int id = SearchControl::typeBox(std::size_t(type - AudioFileTypes));
+            types_.push_back({type, form.check(id, type->name,
+                                               {274 + TypeColumnWidth * column, 15 + TypeRowHeight * row, 36, 10})});
+            ++boxes;
+        }
 
         form.group("Search Phrase", {7, 38, 252, 30});
         phrase_ = form.edit(SearchControl::Phrase, {14, 50, 190, 13});
@@ -84,20 +101,21 @@ public:
         search_ = form.button(SearchControl::Search, "Search", {208, 49, 44, 14});
         search_->setDefault(true);
 
-        metaTags_ = form.check(SearchControl::MetaTags, "Search META Tags (Slower)", {272, 43, 136, 10});
-        subFolders_ = form.check(SearchControl::SubFolders, "Include Sub Folders", {272, 56, 136, 10});
+        const int optionsTop = TypeFrameTop + typeFrameHeight() + 3;
+        metaTags_ = form.check(SearchControl::MetaTags, "Search META Tags (Slower)", {272, optionsTop, 136, 10});
+        subFolders_ = form.check(SearchControl::SubFolders, "Include Sub Folders", {272, optionsTop + 11, 136, 10});
 
-        QGroupBox* results = form.group("Results", {7, 72, 406, 190});
+        QGroupBox* results = form.group("Results", {7, 72 + drop, 458, 190});
         results->setProperty("controlId", SearchControl::ResultsFrame);
-        QWidget* place = form.place(new QWidget, SearchControl::ListPlace, {13, 84, 394, 172});
+        QWidget* place = form.place(new QWidget, SearchControl::ListPlace, {13, 84 + drop, 446, 172});
         place->hide();
 
-        play_ = form.button(SearchControl::Play, "Play", {7, 268, 50, 14});
-        selectAll_ = form.button(SearchControl::SelectAll, "Select All", {61, 268, 50, 14});
-        load_ = form.button(SearchControl::Load, "Load", {115, 268, 50, 14});
-        close_ = form.button(SearchControl::Close, "Close", {363, 268, 50, 14});
-        status_ = form.text(SearchControl::Status, "", {7, 285, 406, 10});
-        status_->setFixedWidth(form.pixels(QSize(406, 10)).width());
+        play_ = form.button(SearchControl::Play, "Play", {7, 268 + drop, 50, 14});
+        selectAll_ = form.button(SearchControl::SelectAll, "Select All", {61, 268 + drop, 50, 14});
+        load_ = form.button(SearchControl::Load, "Load", {115, 268 + drop, 50, 14});
+        close_ = form.button(SearchControl::Close, "Close", {415, 268 + drop, 50, 14});
+        status_ = form.text(SearchControl::Status, "", {7, 285 + drop, 458, 10});
+        status_->setFixedWidth(form.pixels(QSize(458, 10)).width());
 
         const QFont small = ArialFont(14, 6);
         for (QWidget* control : findChildren<QWidget*>())
@@ -125,8 +143,9 @@ public:
         sortRows();
 
         pathText_->setText(QString::fromUtf8(Settings.searchFolder).toUpper());
-        for (QCheckBox* box : {mp3_, wma_, wav_, subFolders_})
-            box->setChecked(true);
+        for (const TypeBox& t : types_)
+            t.box->setChecked(true);
+        subFolders_->setChecked(true);
         metaTags_->setChecked(false);
         stopRequested_ = false;
     }
@@ -152,7 +171,7 @@ private:
                 const QString& path)
     {
         const QString number = QString::fromUtf8(PaddedIntText(list_->topLevelItemCount() + 1, 4));
-        addReportRow(list_, Columns, {number, title, artist, upperTail(path), duration, genre, path});
+        addReportRow(list_, Columns, {number, title, artist, typeText(path), duration, genre, path});
     }
 
     void fillFromResults()
@@ -190,9 +209,11 @@ private:
 
     void setControlsEnabled(bool on)
     {
-        for (QWidget* control : std::initializer_list<QWidget*>{phrase_, mp3_, wma_, wav_, change_, load_, play_,
-                                                                close_, selectAll_, list_})
+        for (QWidget* control :
+             std::initializer_list<QWidget*>{phrase_, change_, load_, play_, close_, selectAll_, list_})
             control->setEnabled(on);
+        for (const TypeBox& t : types_)
+            t.box->setEnabled(on);
     }
 
     void searchOrStop()
@@ -211,19 +232,20 @@ private:
         setControlsEnabled(false);
         search_->setText(QStringLiteral("Stop"));
         found_ = 0;
-        std::string extensions;
-        if (mp3_->isChecked())
-            extensions += "MP3,";
-        if (wma_->isChecked())
-            extensions += "WMA,";
-        if (wav_->isChecked())
-            extensions += "WAV,";
+        chosenTypes_.clear();
+        for (const TypeBox& t : types_)
+            if (t.box->isChecked())
+                chosenTypes_.push_back(t.type);
         list_->clear();
         lastStatusPath_.clear();
-        ListFolder(Settings.searchFolder, extensions.c_str(),
+        // Every file is visited; the chosen types decide which ones match.
+        ListFolder(Settings.searchFolder, "*.*",
                    [this](int item, const std::string& fullPath, const std::string& folder,
-                          const std::string& name, bool accepted) {
-                       return searchVisit(item, fullPath, folder, name, accepted);
+                          const std::string& name, bool) {
+                       const AudioFileType* type = audioFileTypeOf(fullPath.c_str());
+                       const bool chosen =
+                           type && std::find(chosenTypes_.begin(), chosenTypes_.end(), type) != chosenTypes_.end();
+                       return searchVisit(item, fullPath, folder, name, chosen);
                    },
                    !subFolders_->isChecked());
         setControlsEnabled(true);
@@ -260,24 +282,20 @@ private:
         status_->setText(QStringLiteral(" Found : ") + path);
 
         PoolRecord record{};
-        const QString type = upperTail(path);
         QString title, artist, genre;
         uint64_t duration = 0;
-        if (type == QLatin1String("MP3") || type == QLatin1String("WMA")) {
-            const auto titleTag = readMediaAttribute(fullPath.c_str(), "Title");
-            if (!titleTag)
+        if (audioRouteOf(fullPath.c_str()) == AudioRoute::MediaRuntime) {
+            const std::optional<MediaTagSet> tags = readMediaTags(fullPath.c_str());
+            if (!tags)
                 return 0;
-            title = QString::fromUtf8(titleTag->bytes);
+            title = QString::fromStdString(tags->title);
             if (title.isEmpty())
-                title = nameWithoutExtension(path);
-            if (const auto author = readMediaAttribute(fullPath.c_str(), "Author"))
-                artist = QString::fromUtf8(author->bytes);
-            if (const auto length = readMediaAttribute(fullPath.c_str(), "Duration"))
-                duration = uint64_t(std::max<int64_t>(0, length->asInt64()));
-            if (const auto genreTag = readMediaAttribute(fullPath.c_str(), "WM/Genre"))
-                genre = QString::fromUtf8(genreTag->bytes);
+                title = titleFromName(path);
+            artist = QString::fromStdString(tags->artist);
+            genre = QString::fromStdString(tags->genre);
+            duration = uint64_t(std::max<int64_t>(0, tags->duration));
         } else {
-            title = nameWithoutExtension(path);
+            title = titleFromName(path);
             if (WavReaderPtr wav = openWav(fullPath.c_str()))
                 duration = wavDuration(wav->format.samplesPerSec, wav->dataBytes, wav->format.blockAlign);
         }
@@ -326,11 +344,15 @@ private:
         keepDirection();
     }
 
+    struct TypeBox {
+        const AudioFileType* type;
+        QCheckBox* box;
+    };
+
     QLabel* pathText_ = nullptr;
     QPushButton* change_ = nullptr;
-    QCheckBox* mp3_ = nullptr;
-    QCheckBox* wma_ = nullptr;
-    QCheckBox* wav_ = nullptr;
+    std::vector<TypeBox> types_;
+    std::vector<const AudioFileType*> chosenTypes_;
     QLineEdit* phrase_ = nullptr;
     QPushButton* search_ = nullptr;
     QCheckBox* metaTags_ = nullptr;

@@ -6,6 +6,8 @@
 // The walk runs on the main thread inside the Search button's click and pumps the window
 // messages once per file (deckHooks.pumpMessages, the main loop's PumpAndIdle; plain
 // event processing while no pump is installed), so "Stop" and the close box keep working.
+#include <cstddef>
+
 class QWidget;
 
 namespace SearchControl {
@@ -26,6 +28,13 @@ inline constexpr int Load = 1030;
 inline constexpr int Close = 8;
 inline constexpr int ListPlace = 1143;  // the place-holder the result list covers
 inline constexpr int List = 1144;       // the result list itself
+
+// The "File Types" box of AudioFileTypes[typeIndex]: MP3, WMA and WAV are 1033 to 1035, the
+// later types follow from 1041. Only the types this build decodes get a box.
+constexpr int typeBox(std::size_t typeIndex)
+{
+    return typeIndex < 3 ? Mp3 + int(typeIndex) : 1041 + int(typeIndex - 3);
+}
 }  // namespace SearchControl
 
 // The result list's columns, in order.

@@ -30,7 +30,7 @@ void addFiles(QWidget* owner, const char* title)
 {
     selectNoEntries();
     ImportBusy = true;
-    chooseFiles(owner, true, title, Settings.songFolder, "All Media Files",
+    chooseFiles(owner, true, title, Settings.songFolder,
                 [](const char* path, int n) { importFile(path, n); });
     ImportBusy = false;
 }

@@ -1,5 +1,6 @@
 #include "sampler/SampleDecode.h"
 
+#include "engine/AudioFileTypes.h"
 #include "engine/MediaRuntime.h"
 #include "engine/PathText.h"
 #include "engine/PcmConvert.h"
@@ -114,15 +115,6 @@ Decoded decodeMedia(const char* path, RawWriter& raw)
     return raw.outcome();
 }
 
-std::string upperExtension(const char* path)
-{
-    std::size_t length = std::strlen(path);
-    std::string last3(path + (length > 3 ? length - 3 : 0));
-    for (char& c : last3)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return last3;
-}
-
 // The transient file is made new in the samples folder: whatever stood at its name (a
 // left-over file, a link placed there) is removed first, and the file is created only where
 // nothing stands, never through a link.
@@ -161,13 +153,6 @@ bool readRawSound(std::FILE* file, std::vector<std::uint8_t>& sound)
 
 std::string samplesFolder() { return ProgramFolder() + "SAMPLES/"; }
 
-std::string sampleDisplayName(const char* path)
-{
-    std::string name = fileNameOf(path);
-    name.resize(name.size() > 4 ? name.size() - 4 : 0);
-    return name;
-}
-
 std::string resolveSamplePath(const char* path)
 {
     std::error_code ec;
@@ -196,11 +181,11 @@ bool decodeToMemory(const char* path, const std::string& displayName, std::vecto
     if (!rawFile)
         return false;
     RawWriter raw(rawFile);
-    const std::string extension = upperExtension(path);
+    const AudioRoute route = audioRouteOf(path);
     Decoded outcome = Decoded::Failed;
-    if (extension == "MP3" || extension == "WMA")
+    if (route == AudioRoute::MediaRuntime)
         outcome = decodeMedia(path, raw);
-    else if (extension == "WAV")
+    else if (route == AudioRoute::OwnWav)
         outcome = decodeWav(path, raw);
     // Read back through the same descriptor: the name is not looked up again.
     const bool ok = outcome == Decoded::Done && readRawSound(rawFile, sound);

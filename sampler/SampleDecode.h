@@ -1,5 +1,5 @@
 #pragma once
-// Decoding one media file (WAV, MP3, WMA) into a slot's sound: 16-bit stereo at 44100 Hz,
+// Decoding one audio file (any type of AudioFileTypes.h) into a slot's sound: 16-bit stereo at 44100 Hz,
 // at most 30 seconds, written through the slot's transient .raw file in the SAMPLES
 // folder and read back whole.
 #include <cstdint>
@@ -12,9 +12,6 @@ inline constexpr std::uint32_t MaxSampleBytes = 5292000;
 
 // ProgramFolder + "SAMPLES/".
 std::string samplesFolder();
-
-// The file-name part of path without its last 4 characters (the extension with its dot).
-std::string sampleDisplayName(const char* path);
 
 // path when it names an existing file; otherwise the one file in its folder whose name
 // matches regardless of letter case (bank files made where names were matched that way

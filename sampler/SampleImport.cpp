@@ -1,5 +1,6 @@
 #include "sampler/SampleImport.h"
 
+#include "engine/AudioFileTypes.h"
 #include "engine/SampleBank.h"
 #include "sampler/SampleDecode.h"
 #include "sampler/SamplerDisplay.h"
@@ -40,7 +41,7 @@ bool importSample(uint32_t slot, const char* path, ImportKeep keep)
     SampleSlot& s = sampleSlot(slot);
     s.sounding = 0;
     const std::string source(path);  // a bank load passes the slot's own sourcePath
-    const std::string displayName = sampleDisplayName(source.c_str());
+    const std::string displayName = nameWithoutExtension(source.c_str());
     releaseSlotBuffers(slot);
 
     std::vector<uint8_t> sound;

@@ -168,7 +168,7 @@ void SamplerPanel::loadIntoSlot(uint32_t slot)
     currentSlot = slot;
     char title[64];
     std::snprintf(title, sizeof title, "Load Multimedia File into Sample %u", slot + 1);
-    std::string path = chooseFiles(this, false, title, Settings.lastSamplePath, MediaFileFilters[0],
+    std::string path = chooseFiles(this, false, title, Settings.lastSamplePath,
                                    [](const char*, int) {});
     if (path.empty())
         return;

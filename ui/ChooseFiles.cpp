@@ -1,5 +1,6 @@
 #include "ui/ChooseFiles.h"
 
+#include "engine/AudioFileTypes.h"
 #include "engine/ProgramFolder.h"
 #include "ui/ImportProgressWindow.h"
 
@@ -7,18 +8,27 @@
 #include <QFileDialog>
 #include <QStringList>
 
-#include <cstring>
+std::vector<std::string> audioFileFilters()
+{
+    const std::vector<const AudioFileType*> types = supportedAudioFileTypes();
+    std::string all = "All Supported Audio Files (";
+    for (const AudioFileType* type : types)
+        for (const char* extension : type->extensions)
+            if (extension)
+                all += (all.back() == '(' ? "*." : " *.") + std::string(extension);
+    std::vector<std::string> filters{all + ")", "All Media Files (*.wav *.mp3 *.wma)"};
+    for (const AudioFileType* type : types)
+        filters.push_back(fileFilterOf(*type));
+    filters.push_back("All Files (*)");
+    return filters;
+}
 
 std::string chooseFiles(QWidget* owner, bool multiple, const char* title, const char* startFolder,
-                        const char* filter, const ChosenFileAction& action)
+                        const ChosenFileAction& action)
 {
     QStringList filters;
-    QString initial;
-    for (const char* f : MediaFileFilters) {
-        filters << QString::fromUtf8(f);
-        if (filter && std::strncmp(f, filter, std::strlen(filter)) == 0 && initial.isEmpty())
-            initial = filters.back();
-    }
+    for (const std::string& f : audioFileFilters())
+        filters << QString::fromStdString(f);
     // An empty start folder (the fresh settings' song folder) starts in the music folder, or
     // the home folder when there is none, rather than wherever the program was started.
     QString start = QString::fromUtf8(startFolder ? startFolder : "");
@@ -30,8 +40,7 @@ std::string chooseFiles(QWidget* owner, bool multiple, const char* title, const 
     dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setNameFilters(filters);
-    if (!initial.isEmpty())
-        dialog.selectNameFilter(initial);
+    dialog.selectNameFilter(filters.front());
     if (dialog.exec() != QDialog::Accepted)
         return {};
     const QStringList chosen = dialog.selectedFiles();

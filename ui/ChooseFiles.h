@@ -2,16 +2,15 @@
 // chooseFiles: the open-file dialog that feeds the import, deck Load and sampler Load.
 #include <functional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
-// The filter list, in its order; filter names one of them as the starting filter.
-inline constexpr const char* MediaFileFilters[] = {
-    "All Media Files (*.wav *.mp3 *.wma)",
-    "MPEG Layer 3 Files (*.mp3)",
-    "Windows Media Audio Files (*.wma)",
-    "Uncompressed PCM WAV Files (*.wav)",
-};
+// The filter list, in its order: "All Supported Audio Files" (the one the chooser starts
+// on), "All Media Files" (WAV, MP3, WMA), one filter per type this build decodes, and
+// "All Files (*)", with which a file of any name can be chosen and is then refused by its
+// reader like any other unreadable file.
+std::vector<std::string> audioFileFilters();
 
 // Called for each chosen file with its full path and its position in the batch.
 using ChosenFileAction = std::function<void(const char* path, int index)>;
@@ -21,4 +20,4 @@ using ChosenFileAction = std::function<void(const char* path, int index)>;
 // import progress window's Cancel was pressed. Returns the first chosen path ("" when the
 // user cancelled) for callers that load one file.
 std::string chooseFiles(QWidget* owner, bool multiple, const char* title, const char* startFolder,
-                        const char* filter, const ChosenFileAction& action);
+                        const ChosenFileAction& action);

@@ -203,10 +203,11 @@ TEST(MediaRuntime, BadInputTable)
         {"empty .wma", "empty.wma", {}, false, 0},
         {"random bytes named .mp3", "random.mp3", random, false, 0},
         {"random bytes named .wma", "random.wma", random, false, 0},
-        {"a WAV named .mp3", "wave.mp3", wavBytes, false, 0},
         {"an MP3 cut in half", "half.mp3", half(mp3Bytes), true, 0.5},
         {"a WMA cut in half", "half.wma", half(wmaBytes), true, 0.5},
-        // The content decides: a WMA named .mp3 reads and decodes as the WMA it is.
+        // The content decides: a WMA named .mp3 reads and decodes as the WMA it is, a WAV
+        // (one second, a third of the WMA) as the WAV.
+        {"a WAV named .mp3", "wave.mp3", wavBytes, true, 1.0 / 3},
         {"a WMA renamed .mp3", "renamed.mp3", wmaBytes, true, 1.0},
         {"an MP3 renamed .wma", "renamed.wma", mp3Bytes, true, 1.0},
     };

@@ -209,19 +209,21 @@ TEST(WavFile, BadInputTable)
         Bytes bytes;
         bool opens;
         std::uint32_t dataBytes;  // when it opens
-        bool mediaInfo;           // readMediaInfo accepts it
+        bool mediaInfo;           // readMediaInfo accepts it: by the own reader when it opens,
+                                  // else through the media runtime, which decodes what the own
+                                  // reader does not take
     } cases[] = {
         {"empty", {}, false, 0, false},
         {"44-byte header only", header44, false, 0, false},
         {"45 bytes: opens, too little data for the media info", header45, true, 1, false},
-        {"non-PCM format tag", wavBytes(Fmt{3, 2, 44100, 32}), false, 0, false},
-        {"24-bit samples", wavBytes(Fmt{1, 2, 44100, 24}), false, 0, false},
-        {"three channels", wavBytes(Fmt{1, 3, 44100, 16}), false, 0, false},
-        {"rate 1999", wavBytes(Fmt{1, 2, 1999, 16}), false, 0, false},
+        {"non-PCM format tag", wavBytes(Fmt{3, 2, 44100, 32}), false, 0, true},
+        {"24-bit samples", wavBytes(Fmt{1, 2, 44100, 24}), false, 0, true},
+        {"three channels", wavBytes(Fmt{1, 3, 44100, 16}), false, 0, true},
+        {"rate 1999", wavBytes(Fmt{1, 2, 1999, 16}), false, 0, true},
         {"rate 2000", wavBytes(Fmt{1, 2, 2000, 16}), true, 4096, true},
         {"rate 88200", wavBytes(Fmt{1, 2, 88200, 16}), true, 4096, true},
-        {"rate 88201", wavBytes(Fmt{1, 2, 88201, 16}), false, 0, false},
-        {"block align contradicting the format", wavBytes(Fmt{1, 2, 44100, 16, 0}), false, 0, false},
+        {"rate 88201", wavBytes(Fmt{1, 2, 88201, 16}), false, 0, true},
+        {"block align contradicting the format", wavBytes(Fmt{1, 2, 44100, 16, 0}), false, 0, true},
         {"random bytes", random, false, 0, false},
         {"not RIFF", notRiff, false, 0, false},
         {"a chunk claiming past the end before fmt", hugeChunk, false, 0, false},
@@ -245,6 +247,16 @@ TEST(WavFile, BadInputTable)
         }
         MediaInfo info;
         EXPECT_EQ(readMediaInfo(path.c_str(), info), c.mediaInfo);
+        if (c.mediaInfo && !c.opens) {
+            EXPECT_EQ(info.format.bitsPerSample, 16) << "decoded to 16 bits";
+            EXPECT_LE(info.format.channels, 2) << "mixed down to stereo";
+            std::uint32_t rate = 0;
+            std::uint16_t channels = 0, bits = 0;
+            std::memcpy(&channels, &c.bytes[22], 2);
+            std::memcpy(&rate, &c.bytes[24], 4);
+            std::memcpy(&bits, &c.bytes[34], 2);
+            EXPECT_NEAR(double(info.duration), 4096.0 / (channels * bits / 8) / rate * 1e7, 1e4) << "the data's length";
+        }
         EXPECT_EQ(openFileCount(), before);
     }
     EXPECT_FALSE(openWav(home("missing.wav").c_str()));
@@ -293,15 +305,23 @@ TEST(WavFile, MediaInfoOfWavFile)
     EXPECT_EQ(info.format.samplesPerSec, 44100u);
     EXPECT_EQ(info.format.blockAlign, 4);
 
-    // The type comes from the last three characters, whatever their case.
+    // The type comes from the extension, whatever its case.
     const std::string lower = home("lower.WaV");
     ASSERT_TRUE(fixtures::writeWav(lower, fixtures::sweep(2000, 8000), 8000, 2));
     ASSERT_TRUE(readMediaInfo(lower.c_str(), info));
     EXPECT_STREQ(info.extension, "WAV");
     EXPECT_EQ(info.duration, 1250 * 2000);
-    const std::string other = home("song.flac");
+    // A type the program does not open is refused whatever it holds; a WAV named as
+    // another type reads as the WAV it is, and keeps the last three characters of its name.
+    const std::string other = home("song.xyz");
     ASSERT_TRUE(fixtures::writeWav(other, fixtures::sweep(2000, 8000), 8000, 2));
     EXPECT_FALSE(readMediaInfo(other.c_str(), info));
+    const std::string renamed = home("song.flac");
+    ASSERT_TRUE(fixtures::writeWav(renamed, fixtures::sweep(2000, 8000), 8000, 2));
+    ASSERT_TRUE(readMediaInfo(renamed.c_str(), info));
+    EXPECT_STREQ(info.extension, "LAC");
+    EXPECT_STREQ(info.title, "song");
+    EXPECT_EQ(info.duration, 2000 * std::int64_t(10000000) / 8000);
 }
 
 // Runs check as an unprivileged user (root may write into any file, so a read-only test

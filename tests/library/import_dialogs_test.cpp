@@ -43,7 +43,7 @@ TEST(ImportDialogs, TheChooserFeedsTheBatchInOrderAndStopsAtCancel)
             choose(d, "\"one.wav\" \"two.wav\" \"three.wav\"");
         });
         const std::string first = chooseFiles(nullptr, true, "Add Songs to the Playlist", testsupport::testHome().c_str(),
-                                              "All Media Files", [&](const char* path, int i) { seen.emplace_back(path, i); });
+                                              [&](const char* path, int i) { seen.emplace_back(path, i); });
         EXPECT_EQ(first, testsupport::homePath("one.wav").string());
         EXPECT_FALSE(driver.strayRejected);
     }
@@ -57,7 +57,7 @@ TEST(ImportDialogs, TheChooserFeedsTheBatchInOrderAndStopsAtCancel)
     seen.clear();
     {
         testsupport::ModalDriver driver([&](QDialog* d) { choose(d, "\"one.wav\" \"two.wav\" \"three.wav\""); });
-        chooseFiles(nullptr, true, "Insert Songs into the Playlist", testsupport::testHome().c_str(), "All Media Files",
+        chooseFiles(nullptr, true, "Insert Songs into the Playlist", testsupport::testHome().c_str(),
                     [&](const char* path, int i) {
                         seen.emplace_back(path, i);
                         ControlById<QPushButton>(window, 2)->click();
@@ -70,7 +70,7 @@ TEST(ImportDialogs, TheChooserFeedsTheBatchInOrderAndStopsAtCancel)
     seen.clear();
     {
         testsupport::ModalDriver driver([&](QDialog* d) { d->reject(); });
-        EXPECT_EQ(chooseFiles(nullptr, false, "Load", testsupport::testHome().c_str(), "All Media Files",
+        EXPECT_EQ(chooseFiles(nullptr, false, "Load", testsupport::testHome().c_str(),
                               [&](const char* path, int i) { seen.emplace_back(path, i); }),
                   "");
     }

@@ -79,7 +79,7 @@ TEST_F(Import, ResultsForEveryKindOfFile)
     const std::string small = makeWav("small.wav", 1, 2, 44100, 16, 1024);
     const std::string deep = makeWav("deep.wav", 1, 2, 44100, 24, 8192);
     const std::string adpcm = makeWav("adpcm.wav", 2, 2, 44100, 16, 8192);
-    const std::string other = makeWav("sound.ogg", 1, 2, 44100, 16, 8192);
+    const std::string other = makeWav("sound.xyz", 1, 2, 44100, 16, 8192);
     const std::string fakeMp3 = testsupport::homePath("noise.mp3").string();
     std::ofstream(fakeMp3) << "this is not an mp3 file at all";
 
@@ -94,11 +94,12 @@ TEST_F(Import, ResultsForEveryKindOfFile)
         // Another spelling is another entry; the pool, which ignores case, supplies it.
         {testsupport::homePath("GOOD.wav").string(), ImportAdded, 2},
         {small, ImportUnreadable, 2},
-        {deep, ImportUnreadable, 2},
-        {adpcm, ImportUnreadable, 2},
-        {other, ImportUnreadable, 2},
-        {fakeMp3, ImportUnreadable, 2},
-        {testsupport::homePath("missing.wav").string(), ImportUnreadable, 2},
+        // 24 bits and ADPCM are not the own reader's, so the media runtime reads them.
+        {deep, ImportAdded, 3},
+        {adpcm, ImportAdded, 4},
+        {other, ImportUnreadable, 4},
+        {fakeMp3, ImportUnreadable, 4},
+        {testsupport::homePath("missing.wav").string(), ImportUnreadable, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -106,7 +107,9 @@ TEST_F(Import, ResultsForEveryKindOfFile)
         EXPECT_EQ(ThePlaylist.count, c.countAfter);
     }
     EXPECT_TRUE(std::is_sorted(NotLoadedList.begin(), NotLoadedList.end()));
-    EXPECT_EQ(NotLoadedList.size(), 6u);
+    EXPECT_EQ(NotLoadedList.size(), 4u);
+    EXPECT_EQ(std::string(ThePlaylist.entries[2].title), "deep");
+    EXPECT_NEAR(double(ThePlaylist.entries[2].duration), 8192.0 / 6 / 44100 * 1e7, 1e4);
 
     const PlaylistEntry& e = ThePlaylist.entries[0];
     EXPECT_EQ(std::string(e.path), good);
