@@ -3,6 +3,7 @@
 #include "engine/ProgramFolder.h"
 #include "engine/RegularFile.h"
 #include "library/Playlist.h"
+#include "library/PoolIndex.h"
 
 #include <QString>
 
@@ -11,6 +12,8 @@
 #include <filesystem>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -25,17 +28,22 @@ File openFile(const std::string& path, const char* mode) { return File(std::fope
 // pool.dat is read only when it is a regular file: anything else reads as no pool.
 File openForReading(const std::string& path) { return File(openRegularFile(path.c_str())); }
 
-// A path field read safely even when a damaged record has no terminator.
-QString pathOf(const PoolRecord& record)
-{
-    return QString::fromUtf8(record.path, qsizetype(strnlen(record.path, sizeof record.path)));
-}
-
 template <size_t N>
 void copyField(char (&field)[N], const char* text)
 {
     std::memset(field, 0, N);
     std::memcpy(field, text, strnlen(text, N - 1));
+}
+
+// One record read at its position; false when the file has no whole record there.
+bool readRecordAt(const std::string& file, long position, PoolRecord& record)
+{
+    const int fd = openRegularFileDescriptor(file.c_str());
+    if (fd < 0)
+        return false;
+    const ssize_t got = ::pread(fd, &record, sizeof record, off_t(position) * off_t(sizeof record));
+    ::close(fd);
+    return got == ssize_t(sizeof record);
 }
 
 }  // namespace
@@ -46,28 +54,53 @@ std::string poolTemporaryPath() { return ProgramFolder() + "pool2.dat"; }
 
 std::optional<PoolRecord> findPoolRecord(const char* path, long* index)
 {
-    File file = openForReading(poolPath());
-    if (!file || !path)
+    if (!path)
         return std::nullopt;
-    const QString key = QString::fromUtf8(path).toUpper();
-    PoolRecord record;
-    for (long position = 0; std::fread(&record, sizeof record, 1, file.get()) == 1; ++position) {
-        if (pathOf(record).toUpper() == key) {
+    const std::string file = poolPath();
+    const QString key = poolKey(path);
+    // The index may have been read just before a change from outside that kept the file's
+    // identity (within the clock's resolution): what it names is checked, and once read afresh.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const std::optional<long> position = poolIndexFind(file, key);
+        if (!position)
+            return std::nullopt;
+        PoolRecord record;
+        if (readRecordAt(file, *position, record) && poolKey(record.path) == key) {
             if (index)
-                *index = position;
+                *index = *position;
             return record;
         }
+        poolIndexForget();
     }
     return std::nullopt;
 }
 
 bool appendPoolRecord(const PoolRecord& record)
 {
-    File file = openFile(poolPath(), "ab");
-    if (!file)
+    const std::string file = poolPath();
+    poolIndexRefresh(file);
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
         return false;
-    bool written = std::fwrite(&record, sizeof record, 1, file.get()) == 1;
-    return std::fclose(file.release()) == 0 && written;
+    // The record goes after the last whole record: a tail torn by an earlier failed write
+    // is overwritten, so every record stays at a multiple of the record size.
+    struct stat info {};
+    bool written = ::fstat(fd, &info) == 0;
+    const long position = long(info.st_size / off_t(sizeof record));
+    const char* bytes = reinterpret_cast<const char*>(&record);
+    for (size_t done = 0; written && done < sizeof record;) {
+        const ssize_t n = ::pwrite(fd, bytes + done, sizeof record - done, off_t(position) * off_t(sizeof record) + off_t(done));
+        if (n <= 0)
+            written = false;
+        else
+            done += size_t(n);
+    }
+    written = ::close(fd) == 0 && written;
+    if (written)
+        poolIndexAppended(file, record, position);
+    else
+        poolIndexForget();
+    return written;
 }
 
 PoolRecord poolRecordFromEntry(const PlaylistEntry& entry)
@@ -93,7 +126,9 @@ bool updatePoolFromEntry(const PlaylistEntry& entry)
     if (!file || std::fseek(file.get(), index * long(sizeof record), SEEK_SET) != 0)
         return false;
     bool written = std::fwrite(&record, sizeof record, 1, file.get()) == 1;
-    return std::fclose(file.release()) == 0 && written;
+    written = std::fclose(file.release()) == 0 && written;
+    poolIndexRewroteInPlace(poolPath());
+    return written;
 }
 
 std::vector<PoolRecord> readPool()
@@ -141,5 +176,6 @@ bool rewritePoolKeeping(const std::vector<long>& keep)
     std::filesystem::rename(temporary, poolPath(), error);
     if (error)
         return fail();
+    poolIndexForget();
     return true;
 }

@@ -5,8 +5,10 @@
 // pool.dat in ProgramFolder() is nothing but PoolRecords one after another, in the order
 // they were appended; the count is the file size / 1812 (a trailing partial record is
 // ignored). Records are never sorted; the first record whose path matches is the one that
-// counts. Every lookup reads the file from the start. A missing or unreadable pool.dat
-// finds nothing and updates nothing; the next append creates it. Main thread.
+// counts. Lookups go through the in-memory index of PoolIndex.h and read one record; an
+// append starts at the end of the last whole record, so a torn tail is overwritten. A
+// missing or unreadable pool.dat finds nothing and updates nothing; the next append
+// creates it. Main thread.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -129,6 +133,79 @@ TEST(MediaPool, UnwritableTemporaryFileLosesNothing)
     EXPECT_FALSE(rewritePoolKeeping({1}));
     EXPECT_EQ(readPool().size(), 3u);
     EXPECT_EQ(poolSize(), 3u * 1812u);
+}
+
+// What a lookup must answer, found the slow way: the first whole record whose path
+// matches upper-cased.
+std::optional<long> scanForPath(const std::string& path)
+{
+    std::ifstream in(poolPath(), std::ios::binary);
+    PoolRecord r;
+    const QString key = QString::fromUtf8(path.c_str()).toUpper();
+    for (long n = 0; in.read(reinterpret_cast<char*>(&r), sizeof r); ++n)
+        if (QString::fromUtf8(r.path, qsizetype(strnlen(r.path, sizeof r.path))).toUpper() == key)
+            return n;
+    return std::nullopt;
+}
+
+void writePoolFile(const std::vector<PoolRecord>& records, size_t tornBytes = 0)
+{
+    std::ofstream out(poolPath(), std::ios::binary | std::ios::trunc);
+    for (const PoolRecord& r : records)
+        out.write(reinterpret_cast<const char*>(&r), sizeof r);
+    PoolRecord torn = makeRecord("/music/torn.mp3", 1);
+    out.write(reinterpret_cast<const char*>(&torn), std::streamsize(tornBytes));
+}
+
+TEST(MediaPool, LookupsAnswerAsTheLinearScanDoes)
+{
+    writePoolFile({makeRecord("/music/a.mp3", 1), makeRecord("/Music/Dup.MP3", 2), makeRecord("/music/dup.mp3", 3),
+                   makeRecord("/music/ÄÖÜ.wav", 4), makeRecord("/music/a.mp3", 5), makeRecord("/music/b.mp3", 6)},
+                  900);
+    const char* asked[] = {"/music/a.mp3", "/MUSIC/DUP.MP3", "/music/Dup.mp3", "/music/äöü.WAV", "/music/b.mp3",
+                           "/music/torn.mp3", "/music/none.mp3", ""};
+    auto compareAll = [&](const char* when) {
+        for (const char* path : asked) {
+            long index = -1;
+            const auto found = findPoolRecord(path, &index);
+            const auto expected = scanForPath(path);
+            ASSERT_EQ(found.has_value(), expected.has_value()) << when << ": " << path;
+            if (expected) {
+                EXPECT_EQ(index, *expected) << when << ": " << path;
+                EXPECT_EQ(QString::fromUtf8(found->path).toUpper(), QString::fromUtf8(path).toUpper());
+            }
+        }
+    };
+    compareAll("as written");
+
+    // Two appends over the torn tail: both land on whole-record boundaries and are found.
+    ASSERT_TRUE(appendPoolRecord(makeRecord("/music/new1.mp3", 7)));
+    ASSERT_TRUE(appendPoolRecord(makeRecord("/music/A.MP3", 8)));
+    ASSERT_TRUE(appendPoolRecord(makeRecord("/music/new2.mp3", 9)));
+    EXPECT_EQ(poolSize(), 9u * 1812u);
+    const auto records = readPool();
+    ASSERT_EQ(records.size(), 9u);
+    EXPECT_STREQ(records[6].path, "/music/new1.mp3");
+    EXPECT_STREQ(records[8].path, "/music/new2.mp3");
+    EXPECT_EQ(findPoolRecord("/music/new2.mp3")->bpm, 9.0);
+    EXPECT_EQ(findPoolRecord("/music/a.mp3")->bpm, 1.0) << "an appended duplicate never wins";
+    compareAll("after appends");
+
+    // A pool.dat changed outside the program is read again.
+    writePoolFile({makeRecord("/music/b.mp3", 60), makeRecord("/music/c.mp3", 61)});
+    EXPECT_FALSE(findPoolRecord("/music/a.mp3"));
+    EXPECT_EQ(findPoolRecord("/music/c.mp3")->bpm, 61.0);
+    compareAll("after an outside change");
+
+    // Deleting and updating through the pool keep the answers right.
+    ASSERT_TRUE(rewritePoolKeeping({1}));
+    EXPECT_FALSE(findPoolRecord("/music/b.mp3"));
+    PlaylistEntry entry{};
+    std::strcpy(entry.path, "/MUSIC/C.MP3");
+    entry.bpm = 62.0;
+    ASSERT_TRUE(updatePoolFromEntry(entry));
+    EXPECT_EQ(findPoolRecord("/music/c.mp3")->bpm, 62.0);
+    compareAll("after a delete and an update");
 }
 
 }  // namespace
