@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include <fcntl.h>
@@ -61,7 +62,7 @@ std::optional<PoolRecord> findPoolRecord(const char* path, long* index)
     // The index may have been read just before a change from outside that kept the file's
     // identity (within the clock's resolution): what it names is checked, and once read afresh.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        const std::optional<long> position = poolIndexFind(file, key);
+        const std::optional<long> position = poolIndexFind(key);
         if (!position)
             return std::nullopt;
         PoolRecord record;
@@ -78,7 +79,7 @@ std::optional<PoolRecord> findPoolRecord(const char* path, long* index)
 bool appendPoolRecord(const PoolRecord& record)
 {
     const std::string file = poolPath();
-    poolIndexRefresh(file);
+    poolIndexRefresh();
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
@@ -97,7 +98,7 @@ bool appendPoolRecord(const PoolRecord& record)
     }
     written = ::close(fd) == 0 && written;
     if (written)
-        poolIndexAppended(file, record, position);
+        poolIndexAppended(record, position);
     else
         poolIndexForget();
     return written;
@@ -127,19 +128,33 @@ bool updatePoolFromEntry(const PlaylistEntry& entry)
         return false;
     bool written = std::fwrite(&record, sizeof record, 1, file.get()) == 1;
     written = std::fclose(file.release()) == 0 && written;
-    poolIndexRewroteInPlace(poolPath());
+    poolIndexRewroteInPlace();
     return written;
+}
+
+bool forEachPoolRecord(const std::function<void(const PoolRecord&, long)>& visit)
+{
+    File file = openForReading(poolPath());
+    if (!file)
+        return false;
+    // Read a thousand records at a time: one read per record is slow for a large pool, and
+    // the whole file at once would hold it all in memory.
+    std::vector<PoolRecord> chunk(1024);
+    long position = 0;
+    size_t got;
+    while ((got = std::fread(chunk.data(), sizeof(PoolRecord), chunk.size(), file.get())) > 0) {
+        for (size_t n = 0; n < got; ++n)
+            visit(chunk[n], position++);
+        if (got < chunk.size())
+            break;
+    }
+    return true;
 }
 
 std::vector<PoolRecord> readPool()
 {
     std::vector<PoolRecord> records;
-    File file = openForReading(poolPath());
-    if (!file)
-        return records;
-    PoolRecord record;
-    while (std::fread(&record, sizeof record, 1, file.get()) == 1)
-        records.push_back(record);
+    forEachPoolRecord([&records](const PoolRecord& record, long) { records.push_back(record); });
     return records;
 }
 

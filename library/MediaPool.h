@@ -10,6 +10,7 @@
 // missing or unreadable pool.dat finds nothing and updates nothing; the next append
 // creates it. Main thread.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ PoolRecord poolRecordFromEntry(const PlaylistEntry& entry);
 // Overwrites, in place, the first record with the entry's path; writes nothing when the
 // pool has none. True when a record was written.
 bool updatePoolFromEntry(const PlaylistEntry& entry);
+
+// Calls visit(record, position) for every whole record of pool.dat in file order, reading
+// a chunk of records at a time; false when there is no readable pool.dat.
+bool forEachPoolRecord(const std::function<void(const PoolRecord&, long)>& visit);
 
 // Every whole record of pool.dat, in file order (empty when there is none).
 std::vector<PoolRecord> readPool();

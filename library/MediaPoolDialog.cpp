@@ -28,8 +28,6 @@ namespace {
 // Where Find Next goes on from; kept for the run.
 int searchRow = 0;
 
-constexpr int IndexRole = Qt::UserRole;
-
 const char* DeleteQuestion =
     "This will delete the Selected Items from the Media Pool Database.\n\nThe BPM value for these files may need to be "
     "re-scanned.\n\nAre You Sure?";
@@ -92,27 +90,30 @@ public:
     }
 
 private:
+    // Every record at once: the rows are made first and join the list in one pass.
     void fill()
     {
-        const std::vector<PoolRecord> records = readPool();
-        for (size_t n = 0; n < records.size(); ++n) {
-            const PoolRecord& r = records[n];
+        QList<QTreeWidgetItem*> rows;
+        forEachPoolRecord([&rows](const PoolRecord& r, long n) {
             const QString path = recordText(r.path);
             QString title = recordText(r.title);
             if (title.isEmpty())
                 title = QString::fromUtf8(fileNameOf(path.toUtf8().constData()));
-            QTreeWidgetItem* item = addReportRow(
-                list_, Columns,
+            QTreeWidgetItem* item = makeReportRow(
                 {QString(), title, recordText(r.artist), upperTail(path),
                  QString::fromUtf8(DurationText(int64_t(r.duration))), QString::fromUtf8(FixedToText(r.bpm, 2)),
                  recordText(r.genre), path});
-            setIndex(item, long(n));
-        }
+            setIndex(item, n);
+            rows.push_back(item);
+        });
+        list_->addTopLevelItems(rows);
     }
+
+    // A row's position in pool.dat: its Index column, the one place it is kept.
+    static long recordIndex(const QTreeWidgetItem* item) { return item->text(PoolIndex).toLong(); }
 
     static void setIndex(QTreeWidgetItem* item, long index)
     {
-        item->setData(PoolIndex, IndexRole, qlonglong(index));
         item->setText(PoolIndex, QString::fromUtf8(PaddedIntText(index, 6)));
     }
 
@@ -161,35 +162,34 @@ private:
         }
     }
 
+    // One selection of every matching row, and one scroll to the last of them.
     void findAll()
     {
         const QString text = find_->text().toUpper();
-        list_->clearSelection();
-        for (int row = 0; row < list_->topLevelItemCount(); ++row) {
-            QTreeWidgetItem* item = list_->topLevelItem(row);
-            if (rowMatches(item, text)) {
-                item->setSelected(true);
-                list_->scrollToItem(item);
-            }
-        }
+        std::vector<int> matching;
+        for (int row = 0; row < list_->topLevelItemCount(); ++row)
+            if (rowMatches(list_->topLevelItem(row), text))
+                matching.push_back(row);
+        selectReportRows(list_, matching);
+        if (!matching.empty())
+            list_->scrollToItem(list_->topLevelItem(matching.back()));
     }
 
     void selectAll() { list_->selectAll(); }
 
     void play()
     {
-        const auto selected = list_->selectedItems();
+        const std::vector<int> selected = selectedReportRows(list_);
         if (selected.size() != 1)
             return;
-        QDesktopServices::openUrl(QUrl::fromLocalFile(selected.front()->text(PoolPath)));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(list_->topLevelItem(selected.front())->text(PoolPath)));
     }
 
     std::vector<QTreeWidgetItem*> selectedInRowOrder() const
     {
         std::vector<QTreeWidgetItem*> rows;
-        for (int row = 0; row < list_->topLevelItemCount(); ++row)
-            if (list_->topLevelItem(row)->isSelected())
-                rows.push_back(list_->topLevelItem(row));
+        for (int row : selectedReportRows(list_))
+            rows.push_back(list_->topLevelItem(row));
         return rows;
     }
 
@@ -210,26 +210,35 @@ private:
 
     void remove()
     {
-        const auto chosen = selectedInRowOrder();
-        if (chosen.empty() || AskQuestion(this, DeleteQuestion, " Delete Selected") != 1)
+        const std::vector<int> chosenRows = selectedReportRows(list_);
+        if (chosenRows.empty() || AskQuestion(this, DeleteQuestion, " Delete Selected") != 1)
             return;
+        std::vector<bool> chosen(size_t(list_->topLevelItemCount()), false);
+        for (int row : chosenRows)
+            chosen[size_t(row)] = true;
         std::vector<long> keep;
-        for (int row = 0; row < list_->topLevelItemCount(); ++row) {
-            QTreeWidgetItem* item = list_->topLevelItem(row);
-            if (!item->isSelected())
-                keep.push_back(long(item->data(PoolIndex, IndexRole).toLongLong()));
-        }
+        for (int row = 0; row < list_->topLevelItemCount(); ++row)
+            if (!chosen[size_t(row)])
+                keep.push_back(long(recordIndex(list_->topLevelItem(row))));
         std::sort(keep.begin(), keep.end());
         if (!rewritePoolKeeping(keep))
             return;  // pool.dat still holds every record, and the list still shows them
-        for (QTreeWidgetItem* item : chosen)
-            delete item;
-        for (int row = 0; row < list_->topLevelItemCount(); ++row) {
-            QTreeWidgetItem* item = list_->topLevelItem(row);
-            long old = long(item->data(PoolIndex, IndexRole).toLongLong());
+        // The rows leave the list together and the survivors return together: removing rows
+        // one by one would cost a model update each.
+        const QList<QTreeWidgetItem*> items = list_->invisibleRootItem()->takeChildren();
+        QList<QTreeWidgetItem*> survivors;
+        for (qsizetype n = 0; n < items.size(); ++n) {
+            QTreeWidgetItem* item = items[n];
+            if (chosen[size_t(n)]) {
+                delete item;
+                continue;
+            }
+            const long old = long(recordIndex(item));
             setIndex(item, long(std::lower_bound(keep.begin(), keep.end(), old) - keep.begin()));
+            survivors.push_back(item);
         }
-        renumberReportRows(list_);
+        numberReportRows(survivors);
+        list_->addTopLevelItems(survivors);
     }
 
     void closeDialog() { reject(); }

@@ -171,7 +171,7 @@ private:
                 const QString& path)
     {
         const QString number = QString::fromUtf8(PaddedIntText(list_->topLevelItemCount() + 1, 4));
-        addReportRow(list_, Columns, {number, title, artist, typeText(path), duration, genre, path});
+        addReportRow(list_, {number, title, artist, typeText(path), duration, genre, path});
     }
 
     void fillFromResults()

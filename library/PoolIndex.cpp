@@ -4,9 +4,7 @@
 
 #include <QHash>
 
-#include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include <sys/stat.h>
 
@@ -58,26 +56,16 @@ void rebuild(Index& ix, const std::string& poolFile)
     ix.file = poolFile;
     ix.firstRecord.clear();
     ix.identity.reset();
-    std::FILE* file = std::fopen(poolFile.c_str(), "rb");
-    if (!file)
-        return;
     // Identity first: a change made while reading shows as a new identity at the next lookup.
-    ix.identity = identityOf(poolFile);
-    std::vector<PoolRecord> chunk(1024);
-    long position = 0;
-    size_t got;
-    while ((got = std::fread(chunk.data(), sizeof(PoolRecord), chunk.size(), file)) > 0) {
-        for (size_t n = 0; n < got; ++n, ++position)
-            keepFirst(ix, poolKey(chunk[n].path), position);
-        if (got < chunk.size())
-            break;
-    }
-    std::fclose(file);
+    const std::optional<FileIdentity> identity = identityOf(poolFile);
+    if (forEachPoolRecord([&ix](const PoolRecord& r, long position) { keepFirst(ix, poolKey(r.path), position); }))
+        ix.identity = identity;
 }
 
-// The index for `poolFile`, read again when the file is not the one it last saw.
-Index& currentIndex(const std::string& poolFile)
+// The index of pool.dat, read again when the file is not the one it last saw.
+Index& currentIndex()
 {
+    const std::string poolFile = poolPath();
     Index& ix = index();
     const std::optional<FileIdentity> now = identityOf(poolFile);
     if (ix.file != poolFile || !ix.identity || !now || !(*ix.identity == *now))
@@ -92,20 +80,21 @@ QString poolKey(const char* path)
     return QString::fromUtf8(path, qsizetype(strnlen(path, sizeof PoolRecord::path))).toUpper();
 }
 
-std::optional<long> poolIndexFind(const std::string& poolFile, const QString& key)
+std::optional<long> poolIndexFind(const QString& key)
 {
-    const Index& ix = currentIndex(poolFile);
+    const Index& ix = currentIndex();
     const auto found = ix.firstRecord.constFind(key);
     if (found == ix.firstRecord.cend())
         return std::nullopt;
     return found.value();
 }
 
-void poolIndexRefresh(const std::string& poolFile) { currentIndex(poolFile); }
+void poolIndexRefresh() { currentIndex(); }
 
-void poolIndexAppended(const std::string& poolFile, const PoolRecord& record, long position)
+void poolIndexAppended(const PoolRecord& record, long position)
 {
     Index& ix = index();
+    const std::string poolFile = poolPath();
     if (ix.file != poolFile || !ix.identity) {
         ix.identity.reset();  // read afresh at the next lookup
         return;
@@ -114,11 +103,11 @@ void poolIndexAppended(const std::string& poolFile, const PoolRecord& record, lo
     ix.identity = identityOf(poolFile);
 }
 
-void poolIndexRewroteInPlace(const std::string& poolFile)
+void poolIndexRewroteInPlace()
 {
     Index& ix = index();
-    if (ix.file == poolFile && ix.identity)
-        ix.identity = identityOf(poolFile);
+    if (ix.file == poolPath() && ix.identity)
+        ix.identity = identityOf(ix.file);
 }
 
 void poolIndexForget() { index().identity.reset(); }

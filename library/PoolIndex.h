@@ -7,26 +7,25 @@
 #include <QString>
 
 #include <optional>
-#include <string>
 
 struct PoolRecord;
 
 // The compared form of a path: upper-cased, as the pool compares paths.
 QString poolKey(const char* path);
 
-// The position of the first record whose path has the compared form `key`, in the pool
-// file at `poolFile`; none when it has no such record or cannot be read.
-std::optional<long> poolIndexFind(const std::string& poolFile, const QString& key);
+// The position of the first record in pool.dat whose path has the compared form `key`;
+// none when it has no such record or cannot be read.
+std::optional<long> poolIndexFind(const QString& key);
 
 // Reads pool.dat again when it is not the file the index last saw; the pool calls it
 // before it writes, so that its own write is the only change the index must take in.
-void poolIndexRefresh(const std::string& poolFile);
+void poolIndexRefresh();
 
-// The pool wrote `record` at `position` of `poolFile` itself (an append): the index takes
+// The pool wrote `record` at `position` itself (an append): the index takes
 // it in without reading the file again.
-void poolIndexAppended(const std::string& poolFile, const PoolRecord& record, long position);
+void poolIndexAppended(const PoolRecord& record, long position);
 
 // The pool rewrote a record in place (same path) or the whole file: the index notes the
 // file's new identity, or forgets everything so the next lookup reads the file again.
-void poolIndexRewroteInPlace(const std::string& poolFile);
+void poolIndexRewroteInPlace();
 void poolIndexForget();

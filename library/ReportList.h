@@ -4,8 +4,11 @@
 // list's entries), and the text sort they share. Main thread.
 #include <QRect>
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <Qt>
+
+#include <vector>
 
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -23,15 +26,27 @@ QRect controlRectInDialog(const QWidget* dialog, int controlId);
 
 // A report list numbered `id` on `dialog`, placed at `where` (dialog pixels), with the
 // columns in order: full-row selection, several rows selectable, headers clickable, no
-// tree decoration.
+// tree decoration; each cell is drawn aligned as its column is.
 QTreeWidget* createReportList(QWidget* dialog, int id, QRect where, const ReportColumn* columns, int columnCount);
 
-// Appends one row: texts[c] in column c (columns past the texts stay empty), each cell
-// aligned as its column is.
-QTreeWidgetItem* addReportRow(QTreeWidget* list, const ReportColumn* columns, const QStringList& texts);
+// One row, not yet in a list: texts[c] in column c (columns past the texts stay empty).
+// Rows made first and added together with QTreeWidget::addTopLevelItems fill a long list
+// in one pass.
+QTreeWidgetItem* makeReportRow(const QStringList& texts);
 
-// Writes row i + 1 as four zero-padded digits into column 0 of every row.
-void renumberReportRows(QTreeWidget* list);
+// Appends one row made as above.
+QTreeWidgetItem* addReportRow(QTreeWidget* list, const QStringList& texts);
+
+// The rows now selected, in row order; read from the selection in one pass, however many
+// separate runs of rows it holds.
+std::vector<int> selectedReportRows(const QTreeWidget* list);
+
+// Selects exactly `rows` (ascending), as one selection of runs of adjacent rows.
+void selectReportRows(QTreeWidget* list, const std::vector<int>& rows);
+
+// Writes row i + 1 as four zero-padded digits into column 0 of rows[i]. Rows not in a
+// list take new texts at once; rows in a list would each cost a model update.
+void numberReportRows(const QList<QTreeWidgetItem*>& rows);
 
 // Orders the rows by the text of `column`, compared byte by byte (case-sensitive, UTF-8);
 // rows with equal texts keep their order. Renumbers column 0 and shows the sort indicator.

@@ -77,7 +77,7 @@ public:
             QString title = recordText(e.title);
             if (title.isEmpty())
                 title = QString::fromUtf8(fileNameOf(e.path));
-            addReportRow(list_, Columns,
+            addReportRow(list_,
                          {QString::fromUtf8(PaddedIntText(i + 1, 4)), title, recordText(e.artist),
                           entryPath.right(3).toUpper(), QString::fromUtf8(DurationText(int64_t(e.duration))),
                           QString::fromUtf8(FixedToText(e.bpm, 2)), recordText(e.genre), entryPath,

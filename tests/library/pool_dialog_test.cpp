@@ -165,15 +165,20 @@ TEST_F(PoolDialogTest, FindNextWalksTheMatchesAndWraps)
 
 TEST_F(PoolDialogTest, FindAllAndSelectAll)
 {
-    QStringList found, all;
+    QStringList found, all, apart;
     runDialog([&](QDialog* d, QTreeWidget* list) {
         find(d, "/HOUSE/", PoolControl::FindAll);
         found = selectedTitles(list);
         clickControl(d, PoolControl::SelectAll);
         all = selectedTitles(list);
+        // The first and the last row match (WMA, WAV), the two between do not: the whole
+        // selection before is replaced by exactly these.
+        find(d, "w", PoolControl::FindAll);
+        apart = selectedTitles(list);
     });
     EXPECT_EQ(found, QStringList({"Night Drive", "Sunrise"}));
     EXPECT_EQ(all.size(), 4);
+    EXPECT_EQ(apart, QStringList({"Boogie", "pulse.wav"}));
 }
 
 TEST_F(PoolDialogTest, DeletingTwiceRemovesExactlyTheChosenRows)
