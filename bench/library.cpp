@@ -4,7 +4,7 @@
 // WAV, 20,000 other files), reported beside `find` walking the same tree and ffprobe
 // reading the same tags (timed on 400 files and scaled to all of them).
 #include "app/MainLoop.h"
-#include "app/core/Settings.h"
+#include "ui/Settings.h"
 #include "engine/DeckHooks.h"
 #include "engine/WavFile.h"
 #include "library/Import.h"
