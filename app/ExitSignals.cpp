@@ -1,13 +1,22 @@
 #include "app/ExitSignals.h"
 
+#include "app/MainLoop.h"
 #include "app/MainWindow.h"
+#include "engine/AudioDevices.h"
+#include "engine/EngineFlags.h"
+#include "engine/Recorder.h"
+#include "library/AutoScan.h"
+#include "ui/Settings.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <atomic>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,6 +25,22 @@ namespace {
 int signalPipe[2] = {-1, -1};
 QSocketNotifier* notifier = nullptr;
 bool pending = false;
+
+// Qt says this, from its X11 connection's event processing or from Xlib's fatal-error
+// handler, right before it calls exit().
+constexpr const char* DisplayLostMessage = "The X11 connection broke";
+
+QtMessageHandler earlierHandler = nullptr;
+
+void watchForLostDisplay(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (earlierHandler)
+        earlierHandler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    if (text.startsWith(QLatin1String(DisplayLostMessage)))
+        EndForLostDisplay();
+}
 
 void onSignal(int)
 {
@@ -51,10 +76,35 @@ void HandleExitSignal()
 
 bool ExitSignalPending() { return pending; }
 
+void EndForLostDisplay()
+{
+    static std::atomic<bool> ending{false};
+    // A second thread that gets here waits for the first one's end: returning would let
+    // Qt's exit() run.
+    if (ending.exchange(true))
+        for (;;)
+            pause();
+    // Nothing may pump events or draw from here on: the event processing that got here
+    // would only meet the broken connection again. The refresh tick and the outputs see
+    // the exit and do nothing more.
+    ExitRequested = 1;
+    AutoScanStopRequest = true;
+    if (audioIsOpen())
+        closeAudio(AudioHandle);
+    AudioHandle = nullptr;
+    stopRecordingAtExit();
+    // Before the window existed the settings were not all read: nothing to store.
+    if (TheMainWindow)
+        StoreSettings();
+    std::fflush(nullptr);
+    _exit(1);
+}
+
 void InstallExitSignals()
 {
     if (notifier)
         return;
+    earlierHandler = qInstallMessageHandler(&watchForLostDisplay);
     pending = false;
     if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
@@ -77,6 +127,8 @@ void RemoveExitSignals()
 {
     if (!notifier)
         return;
+    qInstallMessageHandler(earlierHandler);
+    earlierHandler = nullptr;
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
     delete notifier;

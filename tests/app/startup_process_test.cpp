@@ -1,5 +1,6 @@
 // The program itself, started as a process: one copy at a time, a second copy that says
-// so and touches nothing, and SIGTERM ending a run like closing its window.
+// so and touches nothing, SIGTERM ending a run like closing its window, and the end of a
+// run whose display goes away.
 #include "tests/support/TestHome.h"
 #include "ui/Settings.h"
 
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <cerrno>
@@ -173,4 +175,114 @@ TEST(ProgramProcess, SecondCopyChangesNothingAndSignalsEndTheRunLikeClosing)
     ::kill(pid_t(again.processId()), SIGINT);
     ASSERT_TRUE(again.waitForFinished(10000));
     EXPECT_EQ(again.exitCode(), 0);
+}
+
+namespace {
+
+// An X server of the test's own on a free display (Xvfb picks it and says which).
+class OwnXServer {
+public:
+    bool start()
+    {
+        server_.setProgram("Xvfb");
+        server_.setArguments({"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+        server_.start();
+        if (!server_.waitForStarted(5000))
+            return false;
+        waitFor([&] {
+            server_.waitForReadyRead(20);
+            number_ += server_.readAllStandardOutput();
+            return number_.contains('\n') || server_.state() != QProcess::Running;
+        }, 10000);
+        return number_.trimmed().toInt() > 0 || number_.trimmed() == "0";
+    }
+    QString display() const { return ":" + QString::fromLatin1(number_.trimmed()); }
+    void kill() { ::kill(pid_t(server_.processId()), SIGTERM); }
+    ~OwnXServer()
+    {
+        server_.kill();
+        server_.waitForFinished(5000);
+    }
+
+private:
+    QProcess server_;
+    QByteArray number_;
+};
+
+// xdotool on the test's display; its standard output.
+QString xdotool(const QString& display, const QStringList& arguments)
+{
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    tool.setProcessEnvironment(env);
+    tool.start("xdotool", arguments);
+    tool.waitForFinished(5000);
+    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+}
+
+QString visibleWindow(const QString& display, const QString& title)
+{
+    return xdotool(display, {"search", "--onlyvisible", "--name", title}).section('\n', 0, 0);
+}
+
+}  // namespace
+
+// The X server goes away while a modal dialog is open: the program ends by itself with
+// status 1, its audio closed and its settings stored, not in an abort from Qt's exit().
+TEST(ProgramProcess, LosingTheDisplayWithADialogOpenEndsInOrder)
+{
+    for (const char* tool : {"Xvfb", "xdotool"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    if (runInOwnNamespace("LosingTheDisplayWithADialogOpenEndsInOrder"))
+        return;
+    ProgramTurn turn;
+    const fs::path home = testsupport::testHome();
+    writeLogoOffSettings(home);
+    OwnXServer x;
+    ASSERT_TRUE(x.start()) << "Xvfb did not start";
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", x.display());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("MIXORA_HOME", QString::fromStdString(home.string()));
+    env.insert("MIXORA_AUDIO", "virtual");
+    const fs::path capture = home / "master.wav";
+    env.insert("MIXORA_AUDIO_CAPTURE", QString::fromStdString(capture.string()));
+    program.setProcessEnvironment(env);
+    program.start(MIXORA_BIN_DIR "/mixora2", QStringList());
+    ASSERT_TRUE(program.waitForStarted(5000));
+    QString window;
+    ASSERT_TRUE(waitFor([&] { return !(window = visibleWindow(x.display(), "^Mixora 2")).isEmpty(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return fs::exists(home / "fts.000"); }, 30000));
+    QThread::msleep(1000);
+    fs::remove(home / "settings.dat");
+
+    // "Add songs" under the play list opens the file chooser, a modal dialog.
+    xdotool(x.display(), {"mousemove", "--window", window, "325", "580"});
+    xdotool(x.display(), {"mousedown", "1"});
+    QThread::msleep(150);
+    xdotool(x.display(), {"mouseup", "1"});
+    ASSERT_TRUE(waitFor([&] { return !visibleWindow(x.display(), "Add Songs to the Playlist").isEmpty(); }, 10000));
+
+    x.kill();
+    ASSERT_TRUE(program.waitForFinished(15000));
+    const QByteArray said = program.readAllStandardError();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << said.constData();
+    EXPECT_EQ(program.exitCode(), 1) << said.constData();
+    EXPECT_TRUE(said.contains("The X11 connection broke")) << said.constData();
+    EXPECT_FALSE(said.contains("corrupted")) << said.constData();
+    ASSERT_TRUE(fs::exists(home / "settings.dat"));
+    EXPECT_EQ(fs::file_size(home / "settings.dat"), 50720u);
+    // The output was closed: its capture carries the sizes a closed WAV gets.
+    std::FILE* wav = std::fopen(capture.c_str(), "rb");
+    ASSERT_NE(wav, nullptr);
+    uint32_t dataBytes = 0;
+    std::fseek(wav, 40, SEEK_SET);
+    ASSERT_EQ(std::fread(&dataBytes, 4, 1, wav), 1u);
+    std::fclose(wav);
+    EXPECT_GT(dataBytes, 0u);
+    EXPECT_EQ(dataBytes, fs::file_size(capture) - 44);
 }
