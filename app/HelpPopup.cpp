@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int BelowPointer = 24;
+constexpr int TextMargin = 4;  // pixels between the border and the text
 constexpr int FollowMs = 10;
 constexpr int LifeTicks = 200;
 
@@ -119,7 +120,9 @@ HelpPopup::HelpPopup(const QString& text, QWidget* owner)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
     const QFontMetrics metrics(SkinFonts().small);
-    resize(metrics.horizontalAdvance(text_) + 5, metrics.height() + 2);
+    // Room for the border and a margin on each side: measured to the letter, the text's
+    // last letter would touch the border.
+    resize(metrics.horizontalAdvance(text_) + 2 * (1 + TextMargin), metrics.height() + 2 * (1 + TextMargin / 2));
     move(placement(QCursor::pos(), size()));
     timer_.setInterval(FollowMs);
     connect(&timer_, &QTimer::timeout, this, [this] { follow(); });

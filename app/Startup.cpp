@@ -320,8 +320,13 @@ void StartApplication()
     auto* window = new MainWindow;
     InstallMainWindowInput(window);
     InstallMousePolling();
+    // Placed before it shows: shown first, the window would carry what lay under it at
+    // the screen's corner (the logo) along to the centre for a frame. Centred again once
+    // a window manager's frame is known.
+    CentreOnDesktop(window);
     window->show();
     CentreOnDesktop(window);
+    LogoWindow::raiseShown();
 
     // 26. Its fast timer: BPM AutoScan.
     StartScanTimer(window);

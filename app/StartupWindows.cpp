@@ -8,9 +8,16 @@
 #include <QPainter>
 #include <QScreen>
 
+namespace {
+
+LogoWindow* shownLogo = nullptr;
+
+}  // namespace
+
 LogoWindow::LogoWindow()
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool)
 {
+    shownLogo = this;
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(563, 238);
@@ -23,6 +30,18 @@ LogoWindow::LogoWindow()
         }
     });
     timer_.start();
+}
+
+LogoWindow::~LogoWindow()
+{
+    if (shownLogo == this)
+        shownLogo = nullptr;
+}
+
+void LogoWindow::raiseShown()
+{
+    if (shownLogo && shownLogo->isVisible())
+        shownLogo->raise();
 }
 
 void LogoWindow::paintEvent(QPaintEvent*)

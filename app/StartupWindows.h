@@ -13,6 +13,11 @@
 class LogoWindow : public QWidget {
 public:
     LogoWindow();
+    ~LogoWindow() override;
+
+    // Brings the logo, while it shows, back above the windows shown after it: "topmost"
+    // is only a hint, which the screen ignores without a window manager.
+    static void raiseShown();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

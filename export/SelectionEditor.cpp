@@ -42,9 +42,11 @@ private:
     const QImage& picture_;
 };
 
+// The flag sits centred on its line, but never past the picture's edges: a marker at the
+// first or last column keeps its whole letter.
 void drawFlag(QPainter& painter, int x, int top, const char* letter)
 {
-    const QRect flag(x - 8, top, 16, 16);
+    const QRect flag(std::clamp(x - 8, 0, PictureWidth - 16), top, 16, 16);
     painter.fillRect(flag, Qt::white);
     painter.drawLine(x, 0, x, PictureHeight);
     painter.setPen(QColor(128, 0, 0));

@@ -11,7 +11,10 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QRadialGradient>
+#include <QScreen>
 #include <QStyleOption>
+
+#include <algorithm>
 
 namespace {
 
@@ -28,6 +31,29 @@ TemplateDialog::TemplateDialog(QWidget* owner, int templateId, QSize sizeDlu, co
     setModal(true);
     ApplyDialogLook(this, bitmap);
     setFixedSize(DialogBuilder(this).pixels(sizeDlu));
+}
+
+void TemplateDialog::showEvent(QShowEvent* event)
+{
+    // Qt centres a dialog over its parent only while the parent shows; otherwise it lands
+    // where the hidden parent sits, at the screen's corner.
+    if (!placed_) {
+        placed_ = true;
+        QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+        while (over && !over->isVisible())
+            over = over->parentWidget() ? over->parentWidget()->window() : nullptr;
+        if (over) {
+            const QRect frame = frameGeometry();
+            QPoint at = over->frameGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2);
+            if (const QScreen* screen = over->screen()) {
+                const QRect room = screen->availableGeometry();
+                at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - frame.width())));
+                at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height())));
+            }
+            move(at);
+        }
+    }
+    QDialog::showEvent(event);
 }
 
 DialogBuilder::DialogBuilder(QWidget* surface) : surface_(surface)

@@ -27,11 +27,19 @@ class QPushButton;
 
 // A modal dialog of one template: a fixed client size in dialog units, a caption (the
 // window title, e.g. " Mixora Settings Panel"), the skin background of `bitmap`, and
-// DialogFont(). Its template number is kept in the dynamic property "templateId".
+// DialogFont(). Its template number is kept in the dynamic property "templateId". It
+// first shows centred over its owner's window, or over the nearest shown window above
+// that when the owner is not on the screen yet (a message from a dialog being built).
 class TemplateDialog : public QDialog {
 public:
     TemplateDialog(QWidget* owner, int templateId, QSize sizeDlu, const char* caption,
                    int bitmap = SkinBitmap::DialogPattern);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool placed_ = false;
 };
 
 // Places numbered controls on one surface (a TemplateDialog or a page widget).

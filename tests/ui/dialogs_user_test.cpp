@@ -86,6 +86,28 @@ TEST(MessageDialog, OkAndCloseBoxBothReturn)
     }
 }
 
+// A message from a dialog that is still being built (not on the screen yet) centres over
+// the shown window above it, like every dialog over its owner, not at the screen's corner.
+TEST(MessageDialog, CentresOverTheNearestShownOwner)
+{
+    QWidget window;
+    window.setGeometry(300, 200, 640, 480);
+    window.show();
+    for (const bool ownerShown : {true, false}) {
+        SCOPED_TRACE(ownerShown ? "owner on the screen" : "owner not shown yet");
+        TemplateDialog building(&window, 372, {380, 254}, " Create and Burn Audio CD");
+        QWidget* owner = ownerShown ? &window : static_cast<QWidget*>(&building);
+        QPoint centre;
+        ModalDriver driver([&](QDialog* d) {
+            centre = d->frameGeometry().center();
+            testsupport::clickControl(d, 1);
+        });
+        ShowMessage(owner, "No CD/DVD Recording Devices were detected on your system", " ERROR");
+        ASSERT_TRUE(driver.acted);
+        EXPECT_LE((centre - window.frameGeometry().center()).manhattanLength(), 2) << centre.x() << "," << centre.y();
+    }
+}
+
 struct TextInputCase {
     const char* name;
     const char* typed;
