@@ -3,6 +3,7 @@
 #include "tests/sampler/SamplerDialogs.h"
 #include "tests/sampler/SamplerFixtures.h"
 #include "tests/sampler/SamplerTestBank.h"
+#include "tests/support/AudioTypeFiles.h"
 #include "tests/support/SpecialFiles.h"
 
 #include <algorithm>
@@ -241,4 +242,22 @@ TEST_F(SampleImport, TriggersStartStopAndRestart)
     stopAllSlots();
     for (uint32_t k = 0; k < kSampleSlots; ++k)
         EXPECT_EQ(sampleSlot(k).sounding.load(), 0u) << k;
+}
+
+TEST_F(SampleImport, EveryAudioTypeImportsUnderItsNameWithItsLength)
+{
+    for (const audiotypes::AudioTypeCase& c : audiotypes::audioTypeCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string path = audiotypes::makeFile(c, fs::path(samplesFolder()) / "sources");
+        ASSERT_FALSE(path.empty());
+        ASSERT_TRUE(importSample(3, path.c_str()));
+        const SampleSlot& s = sampleSlot(3);
+        EXPECT_EQ(s.loaded.load(), 1u);
+        const std::string name = fs::path(path).stem().string();
+        EXPECT_EQ(std::string(s.name), name) << "the extension goes with its dot, whatever its length";
+        EXPECT_EQ(std::string(s.rawPath), samplesFolder() + name + ".raw");
+        const double seconds = s.processedBytes.load() / 176400.0;
+        EXPECT_NEAR(seconds, double(audiotypes::SourceFrames) / audiotypes::SourceRate, 0.05);
+        EXPECT_TRUE(noRawFileLeft());
+    }
 }
