@@ -5,7 +5,7 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: deps configure build run test test-asan bench fuzz e2e screenshots clean
+.PHONY: deps configure build run test test-asan bench fuzz e2e screenshots package clean
 
 deps:
 	@scripts/install-deps
@@ -45,6 +45,10 @@ e2e: build
 # Regenerates the user guide's pictures in docs/screenshots/ from the running program.
 screenshots: build
 	python3 tests/e2e/screenshots.py $(BUILD)
+
+# A Debian package of the installed tree (bin/, lib/mixora/, share/) in $(BUILD)/.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

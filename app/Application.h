@@ -5,6 +5,7 @@
 // then runs until the quit message; StopApplication frees everything in a fixed order and
 // stores the settings. Main thread.
 #include <string>
+#include <vector>
 
 class TimerWindow;
 class BackgroundWindow;
@@ -20,8 +21,17 @@ inline ApplicationWindows AppWindows;
 // The tempo library's file name, kept reversed; ReverseText restores it at run time.
 inline constexpr const char* TempoLibraryNameReversed = "os.eborpopmetbil";
 
-// Where the tempo library is looked for; empty means the executable's folder.
+// Where the tempo library is looked for; empty means the usual search (TempoLibraryFolders).
 inline std::string TempoLibraryFolder;
+
+// The folders the tempo library is looked for in, in order: TempoLibraryFolder alone when
+// set; otherwise the executable's folder (a build tree, a copy unpacked in one folder) and
+// then ../lib/mixora/ beside it (an installed copy: bin/mixora2, lib/mixora/).
+std::vector<std::string> TempoLibraryFolders();
+
+// Binds the first library of TempoLibraryFolders that loads, without telling anybody.
+// Returns its path, empty when none did.
+std::string FindTempoLibrary();
 
 // The number of sound output devices found at start-up.
 inline int OutputDeviceCount = 0;
@@ -39,12 +49,13 @@ void CreateFolder(const std::string& path);
 // POOL, RECORDINGS, COMPRESSED, SAMPLES and UNDO in ProgramFolder.
 void CreateProgramFolders();
 
-// Binds the tempo library from TempoLibraryFolder unless it is bound; tells the user when
-// it cannot be loaded. True when bound.
+// Binds the tempo library (FindTempoLibrary) unless it is bound; tells the user when it
+// cannot be loaded. True when bound.
 bool BindTempoLibraryAtStart();
 
 void StartApplication();
 void StopApplication();
 
-// The program entry after the single-instance check: start, loop until quit, stop.
-void RunApplication();
+// The program entry after the single-instance check: start, add the files of the command
+// line to the play list and take those a second copy hands over, loop until quit, stop.
+void RunApplication(const std::vector<std::string>& files);

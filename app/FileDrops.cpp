@@ -23,7 +23,9 @@ void dropOnDeck(int deck, const std::vector<std::string>& paths)
     requestDeckLoad(deck, paths.front().c_str());
 }
 
-void dropOnPlaylist(const std::vector<std::string>& paths)
+}  // namespace
+
+void AddFilesToPlaylist(const std::vector<std::string>& paths)
 {
     QWidget* owner = CommandOwner();
     NotLoadedList.clear();
@@ -47,8 +49,6 @@ void dropOnPlaylist(const std::vector<std::string>& paths)
         owner->setEnabled(true);
 }
 
-}  // namespace
-
 void DropFiles(int x, int y, const std::vector<std::string>& paths)
 {
     if (paths.empty())
@@ -59,5 +59,5 @@ void DropFiles(int x, int y, const std::vector<std::string>& paths)
     else if (n == Skin::TurntableB || n == Skin::WaveStripB)
         dropOnDeck(1, paths);
     else if (isPlaylistRow(n))
-        dropOnPlaylist(paths);
+        AddFilesToPlaylist(paths);
 }

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QThread>
 
+#include <algorithm>
 #include <mutex>
 
 // The five fields along the bottom edge, drawn on the strip's black brush in the small
@@ -178,11 +179,12 @@ void CentreOnDesktop(QWidget* window)
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect desktop = screen->geometry();
-    const QRect frame = window->frameGeometry();
-    const int frameExtraX = frame.width() - window->width();
-    const int frameExtraY = frame.height() - window->height();
-    const int outerWidth = window->width() + frameExtraX;
-    const int outerHeight = window->height() + frameExtraY;
-    window->move(desktop.x() + (desktop.width() - outerWidth) / 2, desktop.y() + (desktop.height() - outerHeight) / 2);
+    // The area the desktop leaves free of panels; the frame counts as part of the window.
+    const QRect area = screen->availableGeometry();
+    const QSize outer = window->frameGeometry().size().expandedTo(window->size());
+    const int x = area.x() + (area.width() - outer.width()) / 2;
+    const int y = area.y() + (area.height() - outer.height()) / 2;
+    // A window larger than the screen keeps its top-left corner, the title and the menu
+    // bar, in view.
+    window->move(std::max(x, area.x()), std::max(y, area.y()));
 }

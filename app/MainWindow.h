@@ -75,5 +75,6 @@ inline MainWindow* TheMainWindow = nullptr;
 // happens without a window.
 void SendCommand(Command command);
 
-// Places the window centred on the desktop (the frame included).
+// Places the window centred in the screen's available area (the frame included), but never
+// with its top-left corner off that area, whatever the window's size.
 void CentreOnDesktop(QWidget* window);

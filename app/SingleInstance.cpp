@@ -8,29 +8,55 @@
 #include <unistd.h>
 
 namespace {
+
 int instanceSocket = -1;
+
+// The instance name in the abstract namespace (a leading NUL): no file is created.
+socklen_t instanceAddress(sockaddr_un& address)
+{
+    address = sockaddr_un{};
+    address.sun_family = AF_UNIX;
+    const size_t length = std::strlen(InstanceMutexName);
+    std::memcpy(address.sun_path + 1, InstanceMutexName, length);
+    return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + length);
 }
+
+}  // namespace
 
 bool AcquireSingleInstance()
 {
     if (instanceSocket >= 0)
         return true;
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return true;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    // A leading NUL puts the name in the abstract namespace: no file is created.
-    const size_t length = std::strlen(InstanceMutexName);
-    std::memcpy(address.sun_path + 1, InstanceMutexName, length);
-    const socklen_t size = socklen_t(offsetof(sockaddr_un, sun_path) + 1 + length);
+    sockaddr_un address;
+    const socklen_t size = instanceAddress(address);
     if (bind(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
         const bool taken = errno == EADDRINUSE;
         close(fd);
         return !taken;
     }
+    // Not listening only costs the hand-over of files; the guard itself holds.
+    listen(fd, 8);
     instanceSocket = fd;
     return true;
+}
+
+int SingleInstanceSocket() { return instanceSocket; }
+
+int ConnectToRunningCopy()
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_un address;
+    const socklen_t size = instanceAddress(address);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), size) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void ReleaseSingleInstance()

@@ -2,13 +2,20 @@
 // The single-instance guard: one running copy of the program per machine. The guard is an
 // abstract-namespace Unix socket bound to the instance name; the kernel releases the name
 // when the process ends, however it ends, so a crashed copy never blocks the next start.
+// The running copy also listens on it: a second copy connects to hand over its files.
 
 // The name every copy binds.
 inline constexpr const char* InstanceMutexName = "MIXORA2V0-088FA840-B10D-11D3-BC36-006067709674";
 
-// Takes the name. Returns false when another process holds it (another copy runs).
-// Any other failure of the socket call lets the program start.
+// Takes the name and listens on it. Returns false when another process holds it (another
+// copy runs). Any other failure of the socket call lets the program start.
 bool AcquireSingleInstance();
+
+// The listening socket of this copy, -1 when it holds none.
+int SingleInstanceSocket();
+
+// A connection to the copy that holds the name, -1 when none answers. The caller closes it.
+int ConnectToRunningCopy();
 
 // Gives the name back (program exit).
 void ReleaseSingleInstance();

@@ -29,6 +29,9 @@ void SkinView::paintEvent(QPaintEvent* event)
         p.fillRect(event->rect(), Qt::black);
         return;
     }
+    // At a scale factor other than 1 the skin is drawn smoothly; at 1 pixel for pixel.
+    if (devicePixelRatioF() != 1.0)
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
     for (const QRect& r : event->region())
         p.drawImage(r, BackBuffer, r);
 }

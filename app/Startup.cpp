@@ -6,6 +6,8 @@
 #include "app/BackBuffer.h"
 #include "app/DeckDisplays.h"
 #include "app/ExitSignals.h"
+#include "app/FileDrops.h"
+#include "app/FileHandover.h"
 #include "app/FileListRows.h"
 #include "app/HelpPopup.h"
 #include "app/MainLoop.h"
@@ -26,6 +28,7 @@
 #include "engine/Deck.h"
 #include "engine/DeckEffects.h"
 #include "engine/DeckLoader.h"
+#include "engine/EngineFlags.h"
 #include "engine/MixerState.h"
 #include "engine/ProgramFolder.h"
 #include "engine/SampleBank.h"
@@ -38,6 +41,7 @@
 #include "library/PlaylistDecks.h"
 #include "library/RecordingCommand.h"
 #include "resources/FirstRunContent.h"
+#include "resources/ProgramIcon.h"
 #include "sampler/SampleProcessing.h"
 #include "ui/FileLists.h"
 #include "ui/SavedControls.h"
@@ -225,13 +229,29 @@ void CreateProgramFolders()
         CreateFolder(home + folder);
 }
 
+std::vector<std::string> TempoLibraryFolders()
+{
+    if (!TempoLibraryFolder.empty())
+        return {TempoLibraryFolder};
+    const std::string beside = ExecutableFolder();
+    return {beside, beside + "../lib/mixora/"};
+}
+
+std::string FindTempoLibrary()
+{
+    for (const std::string& folder : TempoLibraryFolders()) {
+        const std::string path = folder + ReverseText(TempoLibraryNameReversed);
+        if (bindTempoLibrary(path.c_str()))
+            return std::filesystem::path(path).lexically_normal().string();
+    }
+    return {};
+}
+
 bool BindTempoLibraryAtStart()
 {
     if (TempoLibrary.bound)
         return true;
-    const std::string folder = TempoLibraryFolder.empty() ? ExecutableFolder() : TempoLibraryFolder;
-    const std::string path = folder + ReverseText(TempoLibraryNameReversed);
-    if (bindTempoLibrary(path.c_str()))
+    if (!FindTempoLibrary().empty())
         return true;
     ShowMessage(nullptr, TempoLibraryMissingText, TempoLibraryMissingTitle);
     return false;
@@ -332,9 +352,11 @@ void StartApplication()
     StartScanTimer(window);
     window->setCursor(ArrowCursor());
 
-    // 27. The program icon: the platter with its label, as the turntables show it.
-    if (const QImage& platter = SkinPicture(1085); !platter.isNull())
-        window->setWindowIcon(QIcon(QPixmap::fromImage(platter)));
+    // 27. The program icon: the record with its label, as the turntables show it.
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128})
+        icon.addPixmap(QPixmap::fromImage(programIcon(size)));
+    window->setWindowIcon(icon);
 
     // 31. The stored control values; the engine follows them.
     restoreControls();
@@ -382,9 +404,16 @@ void StartApplication()
     CloseForPendingSignal();
 }
 
-void RunApplication()
+void RunApplication(const std::vector<std::string>& files)
 {
     StartApplication();
+    AcceptHandedOverFiles(files, [](const std::vector<std::string>& paths) {
+        if (ExitRequested || !TheMainWindow)
+            return;
+        AddFilesToPlaylist(paths);
+        TheMainWindow->raise();
+        TheMainWindow->activateWindow();
+    });
     while (!MainLoopPass()) {
     }
     StopApplication();

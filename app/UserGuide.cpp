@@ -10,8 +10,9 @@
 std::string UserGuidePath()
 {
     const std::string beside = ExecutableFolder() + "docs/guide.html";
+    const std::string installed = ExecutableFolder() + "../share/doc/mixora/guide.html";
     const std::string source = std::string(MIXORA_SOURCE_DIR) + "/docs/guide.html";
-    for (const std::string& candidate : {beside, source}) {
+    for (const std::string& candidate : {beside, installed, source}) {
         std::error_code error;
         if (std::filesystem::is_regular_file(candidate, error))
             return candidate;

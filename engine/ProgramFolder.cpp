@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace {
@@ -42,4 +43,52 @@ std::string ProgramFolder()
     return base + "mixora/";
 }
 
-std::string MusicFolder() { return homeFolder() + "Music/"; }
+namespace {
+
+// A value as user-dirs.dirs writes it: "$HOME/Musik" or an absolute path, in double quotes.
+// Anything else (a relative path, a stray variable) is not a folder we can trust.
+std::string expandUserDir(std::string value)
+{
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        value = value.substr(1, value.size() - 2);
+    if (value.rfind("$HOME", 0) == 0)
+        value = homeFolder() + value.substr(value.size() > 5 && value[5] == '/' ? 6 : 5);
+    if (value.empty() || value.front() != '/')
+        return {};
+    value = withSlash(value);
+    // The home folder itself means the user has switched the music folder off.
+    return value == homeFolder() ? std::string() : value;
+}
+
+// XDG_MUSIC_DIR as the user's user-dirs.dirs sets it; empty when the file does not.
+std::string musicDirFromUserDirs()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string folder = config && *config ? withSlash(config) : homeFolder() + ".config/";
+    std::ifstream file(folder + "user-dirs.dirs");
+    std::string line;
+    std::string found;
+    while (std::getline(file, line)) {
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line[start] == '#')
+            continue;
+        const std::string key = "XDG_MUSIC_DIR=";
+        if (line.compare(start, key.size(), key) == 0) {
+            std::string value = line.substr(start + key.size());
+            value.erase(value.find_last_not_of(" \t\r") + 1);
+            found = value;  // the last assignment wins, as when the shell reads the file
+        }
+    }
+    return found.empty() ? std::string() : expandUserDir(found);
+}
+
+}  // namespace
+
+std::string MusicFolder()
+{
+    std::string folder = musicDirFromUserDirs();
+    if (folder.empty())
+        if (const char* env = std::getenv("XDG_MUSIC_DIR"); env && *env)
+            folder = expandUserDir(env);
+    return folder.empty() ? homeFolder() + "Music/" : folder;
+}

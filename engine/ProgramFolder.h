@@ -11,5 +11,7 @@ std::string ProgramFolder();
 // for here.
 std::string ExecutableFolder();
 
-// The user's music folder (~/Music/), with a trailing '/'.
+// The user's music folder, with a trailing '/': XDG_MUSIC_DIR from the user's
+// user-dirs.dirs (localised desktops name it "Musik", "Musique", ...), else $XDG_MUSIC_DIR,
+// else ~/Music/. The default export folder and the start of the file choosers.
 std::string MusicFolder();

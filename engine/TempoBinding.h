@@ -1,6 +1,7 @@
 #pragma once
 // The tempo library's entry points as the program binds them: start-up loads
-// libtempoprobe.so from the executable's folder and looks up these six functions by name.
+// libtempoprobe.so (beside the executable, or from ../lib/mixora/ of an installed copy)
+// and looks up these six functions by name.
 // While TempoLibrary.bound is false the program measures no tempo at all.
 struct TempoLibraryCalls {
     bool bound = false;

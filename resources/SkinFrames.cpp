@@ -26,51 +26,78 @@ QImage clearImage(int w, int h)
     return image;
 }
 
+}  // namespace
+
+void paintRecordLabel(QPainter& p)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c(47, 47);
+    // The run-out groove around the label.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x0b, 0x0b, 0x0d));
+    p.drawEllipse(c, 47, 47);
+    p.setBrush(Qt::NoBrush);
+    for (double r = 36.5; r < 47; r += 1.6) {
+        p.setPen(QPen(QColor(0x1c, 0x1c, 0x20), 0.7));
+        p.drawEllipse(c, r, r);
+    }
+    // The paper label: a two-tone disc with the name and a bright index stripe.
+    QRadialGradient paper(c, 35);
+    paper.setColorAt(0, QColor(0xff, 0xb0, 0x4a));
+    paper.setColorAt(0.8, QColor(0xe8, 0x6a, 0x10));
+    paper.setColorAt(1, QColor(0xb8, 0x48, 0x06));
+    p.setPen(QPen(QColor(0, 0, 0, 160), 1));
+    p.setBrush(paper);
+    p.drawEllipse(c, 34, 34);
+    QPainterPath lower;
+    lower.addEllipse(c, 33.5, 33.5);
+    QPainterPath half;
+    half.addRect(QRectF(0, 47, 94, 47));
+    p.fillPath(lower.intersected(half), QColor(0x1a, 0x1a, 0x1e, 215));
+    p.setPen(QPen(QColor(255, 255, 255, 90), 0.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(c, 29, 29);
+    QFont f = legendFont(11, true);
+    f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
+    p.setFont(f);
+    p.setPen(QColor(0x20, 0x10, 0x04));
+    p.drawText(QRectF(13, 25, 68, 14), Qt::AlignCenter, QStringLiteral("MIXORA"));
+    p.setFont(legendFont(6, true));
+    p.setPen(QColor(0xff, 0xc8, 0x80));
+    p.drawText(QRectF(17, 56, 60, 9), Qt::AlignCenter, QStringLiteral("33 1/3 RPM"));
+    p.drawText(QRectF(17, 64, 60, 9), Qt::AlignCenter, QStringLiteral("STEREO"));
+    // The index stripe runs from the spindle to the label's edge.
+    p.setPen(QPen(QColor(255, 255, 255), 2.4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(47, 10), QPointF(47, 20));
+}
+
+void paintSpindle(QPainter& p)
+{
+    p.setRenderHint(QPainter::Antialiasing);
+    const QPointF c(47, 47);
+    QRadialGradient spindle(c - QPointF(1, 1), 4);
+    spindle.setColorAt(0, QColor(0xf4, 0xf6, 0xf8));
+    spindle.setColorAt(1, QColor(0x70, 0x76, 0x7e));
+    p.setPen(QPen(QColor(0, 0, 0, 200), 0.8));
+    p.setBrush(spindle);
+    p.drawEllipse(c, 3.5, 3.5);
+    QRadialGradient shine(QPointF(32, 30), 30);
+    shine.setColorAt(0, QColor(255, 255, 255, 46));
+    shine.setColorAt(1, QColor(255, 255, 255, 0));
+    p.setPen(Qt::NoPen);
+    p.setBrush(shine);
+    p.drawEllipse(c, 34, 34);
+}
+
+namespace {
+
 // The label of the record, upright; the frames turn it.
 const QImage& labelPicture()
 {
     static const QImage label = [] {
         QImage image = clearImage(94, 94);
         QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QPointF c(47, 47);
-        // The run-out groove around the label.
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0x0b, 0x0b, 0x0d));
-        p.drawEllipse(c, 47, 47);
-        p.setBrush(Qt::NoBrush);
-        for (double r = 36.5; r < 47; r += 1.6) {
-            p.setPen(QPen(QColor(0x1c, 0x1c, 0x20), 0.7));
-            p.drawEllipse(c, r, r);
-        }
-        // The paper label: a two-tone disc with the name and a bright index stripe.
-        QRadialGradient paper(c, 35);
-        paper.setColorAt(0, QColor(0xff, 0xb0, 0x4a));
-        paper.setColorAt(0.8, QColor(0xe8, 0x6a, 0x10));
-        paper.setColorAt(1, QColor(0xb8, 0x48, 0x06));
-        p.setPen(QPen(QColor(0, 0, 0, 160), 1));
-        p.setBrush(paper);
-        p.drawEllipse(c, 34, 34);
-        QPainterPath lower;
-        lower.addEllipse(c, 33.5, 33.5);
-        QPainterPath half;
-        half.addRect(QRectF(0, 47, 94, 47));
-        p.fillPath(lower.intersected(half), QColor(0x1a, 0x1a, 0x1e, 215));
-        p.setPen(QPen(QColor(255, 255, 255, 90), 0.8));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(c, 29, 29);
-        QFont f = legendFont(11, true);
-        f.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
-        p.setFont(f);
-        p.setPen(QColor(0x20, 0x10, 0x04));
-        p.drawText(QRectF(13, 25, 68, 14), Qt::AlignCenter, QStringLiteral("MIXORA"));
-        p.setFont(legendFont(6, true));
-        p.setPen(QColor(0xff, 0xc8, 0x80));
-        p.drawText(QRectF(17, 56, 60, 9), Qt::AlignCenter, QStringLiteral("33 1/3 RPM"));
-        p.drawText(QRectF(17, 64, 60, 9), Qt::AlignCenter, QStringLiteral("STEREO"));
-        // The index stripe runs from the spindle to the label's edge.
-        p.setPen(QPen(QColor(255, 255, 255), 2.4, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(47, 10), QPointF(47, 20));
+        paintRecordLabel(p);
         return image;
     }();
     return label;
@@ -82,20 +109,7 @@ const QImage& platterOverlay()
     static const QImage overlay = [] {
         QImage image = clearImage(94, 94);
         QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QPointF c(47, 47);
-        QRadialGradient spindle(c - QPointF(1, 1), 4);
-        spindle.setColorAt(0, QColor(0xf4, 0xf6, 0xf8));
-        spindle.setColorAt(1, QColor(0x70, 0x76, 0x7e));
-        p.setPen(QPen(QColor(0, 0, 0, 200), 0.8));
-        p.setBrush(spindle);
-        p.drawEllipse(c, 3.5, 3.5);
-        QRadialGradient shine(QPointF(32, 30), 30);
-        shine.setColorAt(0, QColor(255, 255, 255, 46));
-        shine.setColorAt(1, QColor(255, 255, 255, 0));
-        p.setPen(Qt::NoPen);
-        p.setBrush(shine);
-        p.drawEllipse(c, 34, 34);
+        paintSpindle(p);
         return image;
     }();
     return overlay;

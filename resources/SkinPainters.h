@@ -23,6 +23,10 @@ void paintMixer(QImage& image, QPainter& p);
 QImage knobFrame(int frame);     // 0 .. 24, 38 x 34
 QImage armFrame(int frame);      // 0 .. 45, 200 x 256
 QImage platterFrame(int frame);  // 0 .. 71, 94 x 94, turned clockwise by 5 degrees per frame
+// The record's label with its run-out groove, and the spindle with its reflection, each
+// painted into the 94 x 94 box at the painter's origin (the program icon scales them).
+void paintRecordLabel(QPainter& p);
+void paintSpindle(QPainter& p);
 
 // The unlit and lit looks of the small lamps and switches share one painter each.
 QImage thumbPicture(int id);                 // 1007 to 1010
