@@ -3,6 +3,7 @@
 #include "app/SingleInstance.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <memory>
@@ -93,8 +94,9 @@ void hear(int fd)
                 writeAll(fd, &Confirmed, 1);
             close(fd);
             notifier->deleteLater();
+            // The import pumps messages: it runs from the loop, not inside this notifier.
             if (whole)
-                receiver.deliver(splitPaths(*message));
+                QTimer::singleShot(0, [paths = splitPaths(*message)] { receiver.deliver(paths); });
             return;
         }
     });
