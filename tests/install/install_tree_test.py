@@ -6,6 +6,7 @@ and the installed bin/mixora2 finds its tempo library in ../lib/mixora/ and star
     install_tree_test.py <build dir>"""
 import fcntl
 import os
+import re
 import shutil
 import signal
 import struct
@@ -17,6 +18,7 @@ import unittest
 import xml.etree.ElementTree as ET
 
 BUILD = None
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 ICON_SIZES = (16, 22, 24, 32, 48, 64, 128, 256, 512)
 
 
@@ -100,6 +102,20 @@ class InstalledTree(unittest.TestCase):
         for kind in ("audio/mpeg", "audio/x-wav", "audio/x-ms-wma", "audio/flac", "audio/ogg", "audio/opus",
                      "audio/mp4", "audio/aac", "audio/x-aiff", "audio/x-wavpack", "audio/x-ape"):
             self.assertIn(kind, types)
+
+        # Every extension of the program's list of audio types has a type the entry claims,
+        # as the desktop's MIME database maps them.
+        with open(os.path.join(SOURCE, "engine", "AudioFileTypes.h")) as f:
+            extensions = re.findall(r'"([a-z0-9]+)"', "".join(re.findall(r'\{"[A-Z0-9]+", "[^"]*", \{([^}]*)\}', f.read())))
+        self.assertIn("flac", extensions)
+        globs = "/usr/share/mime/globs2"
+        self.assertTrue(os.path.exists(globs), "the MIME database (shared-mime-info) is missing")
+        with open(globs) as f:
+            known = [line.strip().split(":")[1:3] for line in f if not line.startswith("#")]
+        for extension in extensions:
+            claimed = {kind for kind, glob in known if glob == "*." + extension}
+            self.assertTrue(claimed & types, "no type of *.%s in MimeType (the database has %s)"
+                            % (extension, sorted(claimed)))
 
         component = ET.parse(metainfo).getroot()
         self.assertEqual(component.find("launchable").text, "mixora.desktop")
