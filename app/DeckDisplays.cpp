@@ -1,8 +1,6 @@
 #include "app/DeckDisplays.h"
 
-#include "app/AutoDj.h"
 #include "app/BackBuffer.h"
-#include "app/MainLoop.h"
 #include "app/MainWindow.h"
 #include "app/RefreshDisplays.h"
 #include "app/RefreshTick.h"
@@ -10,11 +8,13 @@
 #include "app/SkinDraw.h"
 #include "app/SkinResources.h"
 #include "engine/Deck.h"
-#include "engine/DeckHooks.h"
+#include "engine/MixerState.h"
+#include "engine/ShellServices.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -98,6 +98,24 @@ void lampChanged(int control, bool lit)
         ShowLamp(control, lit);
 }
 
+// A play list starts: the controls show the cross-fader, filter and phaser values the
+// launch gave the mixer, and the monitor switches the monitored deck.
+void showDeckControls()
+{
+    const std::pair<int, double> values[] = {
+        {Skin::CrossFader, mixer.crossFader.load()},       {Skin::FilterKnobA, mixer.filterAmount[0].load()},
+        {Skin::FilterKnobB, mixer.filterAmount[1].load()}, {Skin::PhaserKnobA, mixer.phaserRate[0].load()},
+        {Skin::PhaserKnobB, mixer.phaserRate[1].load()},
+    };
+    std::lock_guard lock(BlitLock);
+    for (const auto& [control, value] : values) {
+        SetControlValue(control, value);
+        RedrawControl(control);
+    }
+    ShowLamp(Skin::MonitorSwitchA, decks[DeckA].onMonitor != 0);
+    ShowLamp(Skin::MonitorSwitchB, decks[DeckB].onMonitor != 0);
+}
+
 void showStatusText(int field, const char* text)
 {
     if (MainWindow* window = TheMainWindow)
@@ -149,15 +167,14 @@ void DrawPositionOverlay(int deck)
 
 void BindDeckDisplay()
 {
-    deckHooks.pumpMessages = [] { PumpAndIdle(); };
-    deckHooks.autoDjEnabled = [] { return AutoDjState.enabled != 0; };
-    deckHooks.controlChanged = &controlChanged;
-    deckHooks.lampChanged = &lampChanged;
-    deckHooks.clearDeckDisplays = &clearDisplays;
-    deckHooks.drawLiveWaveform = &drawLiveWaveform;
-    deckHooks.showLoadProgress = [](int deck, double percent, const char* text) { drawTitle(deck, percent, text); };
-    deckHooks.showTrackText = [](int deck, const char* text) { drawTitle(deck, 0.0, text); };
-    deckHooks.loopRegionChanged = &DrawPositionOverlay;
-    deckHooks.showStatusText = &showStatusText;
-    deckHooks.waitForDisplayTick = [] { WaitForRefreshIdle(50); };
+    shellServices.controlChanged = &controlChanged;
+    shellServices.lampChanged = &lampChanged;
+    shellServices.clearDeckDisplays = &clearDisplays;
+    shellServices.drawLiveWaveform = &drawLiveWaveform;
+    shellServices.showLoadProgress = [](int deck, double percent, const char* text) { drawTitle(deck, percent, text); };
+    shellServices.showTrackText = [](int deck, const char* text) { drawTitle(deck, 0.0, text); };
+    shellServices.loopRegionChanged = &DrawPositionOverlay;
+    shellServices.showStatusText = &showStatusText;
+    shellServices.waitForDisplayTick = [] { WaitForRefreshIdle(50); };
+    shellServices.showDeckControls = &showDeckControls;
 }

@@ -20,6 +20,5 @@ void CopyStripToSkin(int deck);
 // The strip with the position cursor and the loop region inverted over it.
 void DrawPositionOverlay(int deck);
 
-// Installs the skin drawing, the main-loop pump and the Auto DJ switch into the engine's
-// deck hooks.
+// Lends the skin's drawing of the decks and their controls to the shell services.
 void BindDeckDisplay();

@@ -1,8 +1,10 @@
 #include "app/FileListCommands.h"
 
 #include "engine/Recorder.h"
+#include "export/Maximize.h"
 #include "library/PlaylistCommands.h"
 #include "library/PlaylistDecks.h"
+#include "library/PlaylistWindows.h"
 #include "ui/FileLists.h"
 #include "ui/ImportProgressWindow.h"
 #include "ui/TextHelpers.h"
@@ -130,11 +132,11 @@ void showRecordingProperties(QWidget* owner)
 void maximizeSelectedRecording(QWidget* owner)
 {
     const int i = singleRecording();
-    if (i < 0 || !MaximizeAudioFile)
+    if (i < 0)
         return;
     openImportProgress(owner, 1);
     QCoreApplication::processEvents();
-    MaximizeAudioFile(owner, itemPath(RecordingsList, i).c_str());
+    maximizeAudioFile(owner, itemPath(RecordingsList, i).c_str());
     closeImportProgress();
 }
 
@@ -172,8 +174,8 @@ void selectAllPlaylistFiles(bool on)
 
 void showPlaylistFileProperties(QWidget* owner)
 {
-    if (selectedFileListCount(SavedPlaylistList) != 1 || !ShowPlaylistProperties)
+    if (selectedFileListCount(SavedPlaylistList) != 1)
         return;
     const int i = firstSelectedFileListItem(SavedPlaylistList);
-    ShowPlaylistProperties(owner, itemPath(SavedPlaylistList, i).c_str());
+    showSavedPlaylistProperties(owner, itemPath(SavedPlaylistList, i).c_str());
 }

@@ -22,5 +22,3 @@ void showPlaylistFileProperties(QWidget* owner);
 
 // Maximising a file and the saved list's properties dialog belong to other parts of the
 // program; they install themselves here.
-inline bool (*MaximizeAudioFile)(QWidget* owner, const char* path) = nullptr;
-inline void (*ShowPlaylistProperties)(QWidget* owner, const char* path) = nullptr;

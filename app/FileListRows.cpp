@@ -5,6 +5,7 @@
 #include "app/SkinDraw.h"
 #include "app/SkinPointer.h"
 #include "engine/Recorder.h"
+#include "engine/ShellServices.h"
 #include "ui/FileLists.h"
 #include "ui/TextHelpers.h"
 
@@ -89,7 +90,7 @@ void SelectRow(FileListId list, int row, bool ctrlHeld)
 
 void installFileListRows()
 {
-    FileListsRedrawHook = [] {
+    shellServices.redrawFileLists = [] {
         DrawRecordingsRows();
         DrawPlaylistFileRows();
     };

@@ -25,6 +25,7 @@
 #include "engine/DeckLoader.h"
 #include "engine/EngineFlags.h"
 #include "engine/Recorder.h"
+#include "engine/ShellServices.h"
 #include "engine/Transport.h"
 #include "export/ExportDialog.h"
 #include "export/HeadsetSync.h"
@@ -425,14 +426,12 @@ void RemoveMainCommands()
 {
     if (MainCommandHandler == &RunMainCommand)
         MainCommandHandler = nullptr;
-    if (RecorderDisplayHook == &showRecordingDisplay)
-        RecorderDisplayHook = nullptr;
+    if (shellServices.showRecordingDisplay == &showRecordingDisplay)
+        shellServices.showRecordingDisplay = nullptr;
 }
 
 void InstallMainCommands()
 {
     MainCommandHandler = &RunMainCommand;
-    RecorderDisplayHook = &showRecordingDisplay;
-    MaximizeAudioFile = &maximizeAudioFile;
-    ShowPlaylistProperties = &showSavedPlaylistProperties;
+    shellServices.showRecordingDisplay = &showRecordingDisplay;
 }

@@ -47,7 +47,7 @@ QTimer* scanTimer = nullptr;
 
 bool bothArmsAtRest()
 {
-    for (int n : {60, 61})
+    for (int n : {Skin::ToneArmA, Skin::ToneArmB})
         if (SkinControls[n].currentImage >= SkinControls[n].firstImage + 10)
             return false;
     return true;

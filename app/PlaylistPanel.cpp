@@ -5,6 +5,7 @@
 #include "app/SkinDraw.h"
 #include "app/SkinPointer.h"
 #include "app/SkinResources.h"
+#include "engine/ShellServices.h"
 #include "library/Playlist.h"
 #include "ui/TextHelpers.h"
 
@@ -86,4 +87,4 @@ void RedrawPlaylistPanel()
     RedrawControl(Skin::PlaylistScrollBar);
 }
 
-void InstallPlaylistPanel() { PlaylistRedrawHook = RedrawPlaylistPanel; }
+void InstallPlaylistPanel() { shellServices.redrawPlaylist = RedrawPlaylistPanel; }

@@ -4,6 +4,7 @@
 #include "app/DeckDisplays.h"
 #include "app/RefreshDisplays.h"
 #include "app/RefreshMouse.h"
+#include "app/SkinControl.h"
 #include "app/SkinDraw.h"
 #include "engine/DeckEffects.h"
 #include "engine/EngineFlags.h"
@@ -50,92 +51,92 @@ uint32_t PlatterPeriod() { return uint32_t(std::lround(1.0 / AnimStep())); }
 
 void RefreshTick()
 {
-    // 1. Nothing moves while the audio is being closed.
+    // Nothing moves while the audio is being closed.
     if (ExitRequested || AudioRestartRequested) {
         RefreshGate.set();
         return;
     }
-    // 2. One tick at a time.
+    // One tick at a time.
     RefreshGate.wait();
     RefreshGate.reset();
 
     if (every(2000))
-        auxInResetStep();                                   // 3
+        auxInResetStep();
     if (every(1000))
-        monitorDriftStep();                                 // 4
-    if (RefreshState.frontCount < 500) {                    // 5
+        monitorDriftStep();
+    if (RefreshState.frontCount < 500) {
         if (++RefreshState.frontCount == 500) {
             RefreshState.frontCount = 501;
             BringWindowToFront();
         }
     }
     if (every(20))
-        DrawBeatDisplay();                                  // 6
+        DrawBeatDisplay();
     if (every(250))
-        DrawMonitorLamps();                                 // 7
+        DrawMonitorLamps();
     if (every(1000))
-        ShowWindowTitle();                                  // 8
-    if (every(1000)) {                                      // 9
+        ShowWindowTitle();
+    if (every(1000)) {
         ForgetDrawnDisplays();
         KeepWindowSize();
         toneArmStep(DeckA);
         ShowDiskAndMemoryStatus();
     }
     if (every(armReturnPeriod()))
-        armReturnStep(DeckA);                               // 10
-    beatLampStep();                                         // 11
-    if (every(10)) {                                        // 12
+        armReturnStep(DeckA);
+    beatLampStep();
+    if (every(10)) {
         DrawLevelMeters();
         nudgeKeysStep();
     }
-    hotCueStep();                                           // 13
-    if (every(1000)) {                                      // 14
+    hotCueStep();
+    if (every(1000)) {
         for (int d = 0; d < 2; ++d) {
             CopyStripToSkin(d);
             if (decks[d].playPos != 0.0)
                 DrawPositionOverlay(d);
         }
-        MarkControlArea(96);
-        MarkControlArea(97);
+        MarkControlArea(Skin::WaveStripA);
+        MarkControlArea(Skin::WaveStripB);
     }
-    if (every(20)) {                                        // 15
+    if (every(20)) {
         for (int d = 0; d < 2; ++d)
             if (decks[d].playPos != 0.0)
                 DrawPositionOverlay(d);
         pitchSyncStep();
     }
-    if (every(100)) {                                       // 16
+    if (every(100)) {
         DrawTempoReadout(DeckA);
         fadeStep();
         autoCrossStep();
     }
-    motorStep(DeckA);                                       // 17
-    if (every(400)) {                                       // 18
+    motorStep(DeckA);
+    if (every(400)) {
         DrawRecordingIndicator();
         AutoDjLampStep();
     }
     if (every(1000))
-        toneArmStep(DeckB);                                 // 19
+        toneArmStep(DeckB);
     if (every(armReturnPeriod()))
-        armReturnStep(DeckB);                               // 20
-    if (every(100)) {                                       // 21
+        armReturnStep(DeckB);
+    if (every(100)) {
         AutoDjRefreshStep();
         DrawTempoReadout(DeckB);
     }
-    motorStep(DeckB);                                       // 22
-    tick = tick + 1;                                        // 23
+    motorStep(DeckB);
+    tick = tick + 1;
     for (Deck& deck : decks)
         deck.platterSpin = deck.speed * 45.0;
-    PollMouse();                                            // 24
+    PollMouse();
     if (every(100))
-        CheckWindow();                                      // 25
+        CheckWindow();
     if (every(PlatterPeriod()))
-        AnimateTurntables();                                // 26
-    if (every(100)) {                                       // 27
+        AnimateTurntables();
+    if (every(100)) {
         region1CueStep();
         DragScroll();
     }
-    RefreshGate.set();                                      // 28
+    RefreshGate.set();
 }
 
 void StartRefresh()

@@ -19,12 +19,12 @@
 
 void StopApplication()
 {
-    // 1. The popup help; the scan lets go of its file.
+    // The popup help closes, and the scan lets go of the file it reads.
     CloseHelpPopup();
     AutoScanStopRequest = true;
     AutoScanStep();
 
-    // 2. The timers: the refresh first, so nothing draws from here on.
+    // The timers stop, the refresh first, so that nothing draws from here on.
     StopRefresh();
     StopScanTimer();
     delete AppWindows.timerWindow;
@@ -34,23 +34,23 @@ void StopApplication()
     if (audioIsOpen())
         closeAudio(nullptr);
 
-    // 3. The decks' buffers.
+    // The decks' buffers go once nothing plays or draws from them.
     freeDeckBuffers(decks[0]);
     freeDeckBuffers(decks[1]);
 
-    // 4. The backdrop.
+    // The backdrop window.
     delete AppWindows.background;
     AppWindows.background = nullptr;
 
-    // 5. The tempo library: its calls are forgotten (the code stays mapped until exit).
+    // The tempo library: its calls are forgotten (the code stays mapped until exit).
     TempoLibrary = TempoLibraryCalls{};
 
-    // 6 to 10. The window and its drawing surfaces; the sampler's buffers.
+    // The window and its drawing surfaces, then the sampler's buffers.
     RemoveMousePolling();
     delete TheMainWindow;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     releaseBankBuffers();
 
-    // 11. The settings.
+    // Last, the settings, with the control values as the window left them.
     StoreSettings();
 }

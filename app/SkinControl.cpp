@@ -1,7 +1,7 @@
 #include "app/SkinControl.h"
 
 #include "app/SkinBitmaps.h"
-#include "ui/SavedControls.h"
+#include "engine/ShellServices.h"
 
 #include <cmath>
 
@@ -159,7 +159,8 @@ void LayoutControls(int recordingsCount, int playlistFilesCount)
 
     for (int n = 0; n < NoControl; ++n)
         SyncToValue(n);
-    InstallSkinControlReader(ControlValue);
+    // The table exists: settings.dat may save its values from now on.
+    shellServices.controlValue = &ControlValue;
 }
 
 void SyncToValue(int n)

@@ -1,5 +1,5 @@
 // StartApplication: the start-up sequence. The order is binding where one step uses what
-// an earlier one created; the comments number the steps.
+// an earlier one created; each step's comment says what it is there for.
 #include "app/Application.h"
 
 #include "app/AutoDj.h"
@@ -10,6 +10,7 @@
 #include "app/FileHandover.h"
 #include "app/FileListRows.h"
 #include "app/HelpPopup.h"
+#include "app/MainCommands.h"
 #include "app/MainLoop.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowInput.h"
@@ -20,6 +21,7 @@
 #include "app/SkinBitmaps.h"
 #include "app/SkinControl.h"
 #include "app/SkinDraw.h"
+#include "app/SkinPointer.h"
 #include "app/SkinResources.h"
 #include "app/StartupWindows.h"
 #include "app/UserGuide.h"
@@ -32,6 +34,7 @@
 #include "engine/MixerState.h"
 #include "engine/ProgramFolder.h"
 #include "engine/SampleBank.h"
+#include "engine/ShellServices.h"
 #include "engine/TempoBinding.h"
 #include "export/HeadsetSync.h"
 #include "library/DeckLoaderBinding.h"
@@ -191,23 +194,36 @@ void writeAnimationDisabled()
     p.drawText(QRect(QPoint(658, 135), QPoint(899, 249)), Qt::AlignCenter, "Animation Disabled");
 }
 
-// The hooks through which the lower layers reach the shell.
-void installShellHooks()
+// What the floors below the shell reach it through. The library fills its own share
+// (bindDeckLoaderToLibrary, the genre spelling), the commands install the recording display
+// with the window, and the control layout the control reader once the table exists; the
+// check at the end of start-up finds any entry left empty.
+void installShellServices()
 {
+    ShellServices& s = shellServices;
+    s.pumpMessages = [] { PumpAndIdle(); };
+    s.idleWork = &IdleWork;
+    s.loadOntoDeck = &loadOntoDeck;
+    s.autoDjEnabled = [] { return AutoDjState.enabled != 0; };
+    s.clearAutoDjRun = &ClearAutoDjRun;
+    s.clearAutoDjListFinished = [] { AutoDjState.listFinished = 0; };
+    s.restoreMonitorFader = &restoreMonitorFader;
+    s.blitLock = &BlitLock;
+    s.deckCommand = [](int deck, Command command) {
+        HoveredControl = Skin::WaveStripA + deck;
+        RunMainCommand(command);
+    };
     InstallPlaylistPanel();
     installFileListRows();
-    LoadOntoDeck = &loadOntoDeck;
-    LaunchHooks.clearAutoDjRun = &ClearAutoDjRun;
-    LaunchHooks.restoreMonitorFader = &restoreMonitorFader;
-    ClearAutoDjListFinished = [] { AutoDjState.listFinished = 0; };
-    SamplerMessagePass = [] { PumpAndIdle(); };
-    CdIdleWork = &IdleWork;
-    CdBlitLock = &BlitLock;
     BindDeckDisplay();
-    HeadsetStatusHook = [](const char* text) {
-        if (TheMainWindow)
-            TheMainWindow->setStatusText(3, QString::fromUtf8(text));
-    };
+}
+
+// A service left empty is a start-up that forgot one: the program runs without it, and
+// says which.
+void reportUnboundServices()
+{
+    for (const std::string& name : unboundShellServices())
+        std::fprintf(stderr, "mixora2: the shell service %s is not bound\n", name.c_str());
 }
 
 }  // namespace
@@ -262,13 +278,13 @@ void StartApplication()
     ResetMainLoop();
     ResetAutoDj();
     ResetRefreshState();
-    installShellHooks();
+    installShellServices();
 
-    // 2. The folder tree.
+    // The folder tree that holds the settings, play lists, recordings and samples.
     CreateProgramFolders();
     FindDataMountPoint();
 
-    // 3. The long-lived records start empty.
+    // The long-lived records start empty: nothing of an earlier run in this process stays.
     ThePlaylist = Playlist{};
     PlaylistModified = false;
     PlaylistFileKnown = false;
@@ -279,64 +295,65 @@ void StartApplication()
     resetDeck(decks[1], DeckB);
     sampleBank = SampleBank{};
 
-    // 4, 5. Sound devices, settings.
+    // The output devices are counted first: loading the settings repairs a device choice
+    // against them. The library then lends the loader its share of the services.
     OutputDeviceCount = audioDeviceCount(AudioDeviceKind::Output);
     LoadSettings();
     bindDeckLoaderToLibrary();
 
-    // 6. The turntable animation step.
+    // The turntable animation step follows the animation setting.
     Settings.animStep = Settings.disableDeckAnimation ? 0.015625 : 1.0;
 
-    // 7. The logo.
+    // The logo keeps the user company while the rest starts.
     if (Settings.showLogoAtStart)
         showLogo();
 
-    // 8, 9. Loading-commit values and the auto-start.
+    // The loader's pump values and the decks' auto-start come from the settings.
     deriveLoadCommit();
     autoStartOnLoad = Settings.enableDeckAutoStart ? 1 : 0;
     decks[0].autoStart = autoStartOnLoad.load();
     decks[1].autoStart = autoStartOnLoad.load();
 
-    // 10. The skin pictures.
+    // The skin pictures and drawing resources, which the layout and the window need.
     loadSkinResources();
 
-    // 11, 12. The pool file and, once, the first-run content.
+    // An empty media pool when there is none; on the first run the demo content and the guide.
     createPoolIfMissing();
     if (!fileExists(ProgramFolder() + "fts.000")) {
         writeFirstRunContent();
         OpenUserGuide();
     }
 
-    // 13. The two file lists.
+    // The recordings and saved play lists: their lengths set the layout's scroll ranges.
     RefreshRecordings();
     RefreshPlaylistFiles();
 
-    // 14, 15. The tempo library and the genres.
+    // Tempo detection for the loader and AutoScan, and the genre list the tags are spelled by.
     BindTempoLibraryAtStart();
     readGenres();
 
-    // 16. The control layout.
+    // The control table, from the skin pictures and the list lengths.
     LayoutControls(int(RecordingsList.count), int(SavedPlaylistList.count));
 
-    // 19. The decks start afresh.
+    // The decks start afresh, with the auto-start setting.
     resetDeck(decks[0], DeckA);
     resetDeck(decks[1], DeckB);
     decks[0].autoStart = autoStartOnLoad.load();
     decks[1].autoStart = autoStartOnLoad.load();
 
-    // 23. The housekeeping timer.
+    // The 500 ms housekeeping timer, which carries out the exit and the audio restart.
     AppWindows.timerWindow = new TimerWindow(&HousekeepingTick);
 
-    // 24. The backdrop.
+    // The backdrop behind the main window, when the settings ask for it.
     AppWindows.background = new BackgroundWindow;
     if (Settings.enableBackground)
         AppWindows.background->show();
 
-    // 29 (before the window shows it). BackBuffer and the strips.
+    // BackBuffer and the waveform strips exist before the window first paints them.
     CreateBackBuffer();
     CreateDeckStrips();
 
-    // 25. MainWindow, centred, with its status strip.
+    // The main window with its status strip, input and mouse polling, centred.
     auto* window = new MainWindow;
     InstallMainWindowInput(window);
     InstallMousePolling();
@@ -348,28 +365,28 @@ void StartApplication()
     CentreOnDesktop(window);
     LogoWindow::raiseShown();
 
-    // 26. Its fast timer: BPM AutoScan.
+    // The window's fast timer drives BPM AutoScan.
     StartScanTimer(window);
     window->setCursor(ArrowCursor());
 
-    // 27. The program icon: the record with its label, as the turntables show it.
+    // The program icon: the record with its label, as the turntables show it.
     QIcon icon;
     for (int size : {16, 32, 48, 64, 128})
         icon.addPixmap(QPixmap::fromImage(programIcon(size)));
     window->setWindowIcon(icon);
 
-    // 31. The stored control values; the engine follows them.
+    // The stored control values; the engine follows them.
     restoreControls();
 
-    // 32. The time-stretch fields.
+    // The status strip shows both decks' time-stretch off.
     window->setStatusText(1, QString("Deck A - TimeStretch: ") + " (OFF) " + FixedToText(1.0, 2));
     window->setStatusText(2, QString("Deck B - TimeStretch: ") + " (OFF) " + FixedToText(1.0, 2));
 
-    // 33. With the animation off the turntables say so.
+    // With the animation off the turntables say so.
     if (Settings.animStep <= 0.015625)
         writeAnimationDisabled();
 
-    // 34. The whole skin, the monitor and pitch-sync switches and the lamps.
+    // The whole skin, the monitor and pitch-sync switches and the lamps.
     RedrawAll();
     ForgetDrawnDisplays();
     ShowLamp(Skin::MonitorSwitchA, true);
@@ -379,27 +396,28 @@ void StartApplication()
     ShowLamp(Skin::VoiceOverLamp, false);
     ShowDiskAndMemoryStatus();
 
-    // 35. The focus, the gate and the display refresh.
+    // The window takes the keys; the display refresh starts drawing.
     window->activateWindow();
     window->setFocus();
     StartRefresh();
 
-    // 36. No sound device: the warning, once.
+    // Without a sound device the user is told once why nothing plays.
     if (OutputDeviceCount == 0)
         ShowMessage(window, NoSoundDeviceText, NoSoundDeviceTitle);
 
-    // 37, 38. The headset delay, then the devices.
+    // The monitor's headset delay is in place before the devices play their first block.
     mixer.monitorOffset = Settings.headsetSyncMs * 176.4;
     if (OutputDeviceCount > 0)
         OpenAudioFromSettings();
 
-    // 39. The headset-sync dialog, when it is to show at start.
+    // The headset-sync dialog, when it is to show at start.
     if (Settings.headsetSyncAtStart && !Settings.autoCrossOnLoad)
         openHeadsetSync(window);
 
-    // 40. The headset delay in field 3.
+    // The status strip shows the headset delay.
     window->setStatusText(3, QString("Headset Sync:  ") + FixedToText(Settings.headsetSyncMs, 0) + " ms");
 
+    reportUnboundServices();
     // A signal that arrived while starting closes the window now.
     CloseForPendingSignal();
 }

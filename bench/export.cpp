@@ -4,7 +4,7 @@
 // Each export reports the tool's best time ("cli_ms") and our best over it ("ratio";
 // target 1.2).
 #include "engine/Deck.h"
-#include "engine/DeckHooks.h"
+#include "engine/ShellServices.h"
 #include "engine/WavFile.h"
 #include "export/ExportWorker.h"
 #include "ui/ExportFormats.h"
@@ -79,7 +79,7 @@ struct Fixture {
         deck.loopEnd = double(Frames) * 4;
         deck.hasAudio = 1;
         // The pump has nothing to do here: no windows are open.
-        deckHooks.pumpMessages = [] {};
+        shellServices.pumpMessages = [] {};
     }
     ~Fixture()
     {

@@ -13,6 +13,7 @@
 #include "cd/BurnStaging.h"
 #include "cd/CdHostHooks.h"
 #include "cd/CdProgressEvents.h"
+#include "engine/ShellServices.h"
 #include "engine/WavFile.h"
 #include "ui/UserDialogs.h"
 
@@ -216,8 +217,8 @@ void BurnDialog::refreshSpace()
     total_ = capacity();
     {
         std::unique_lock<std::recursive_mutex> lock;
-        if (CdBlitLock)
-            lock = std::unique_lock<std::recursive_mutex>(*CdBlitLock);
+        if (shellServices.blitLock)
+            lock = std::unique_lock<std::recursive_mutex>(*shellServices.blitLock);
         totalText_->setText(text(megabytesText(total_) + " Mb"));
         usedText_->setText(text(megabytesText(used_) + " Mb"));
         remainingText_->setText(text(megabytesText(total_ - used_) + " Mb"));

@@ -1,4 +1,5 @@
 #include "cd/CdHostHooks.h"
+#include "engine/ShellServices.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -8,6 +9,6 @@ void CdPumpAndIdle()
     QCoreApplication::processEvents();
     // processEvents leaves deleteLater() to the event loop; a nested pump sends them itself.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (CdIdleWork)
-        CdIdleWork();
+    if (shellServices.idleWork)
+        shellServices.idleWork();
 }

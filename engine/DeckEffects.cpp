@@ -1,11 +1,11 @@
 #include "engine/DeckEffects.h"
 
-#include "engine/DeckHooks.h"
 #include "engine/DeckLoader.h"
 #include "engine/DeckSettings.h"
 #include "engine/EffectRepeat.h"
 #include "engine/FadeCurve.h"
 #include "engine/MixerState.h"
+#include "engine/ShellServices.h"
 
 #include <cmath>
 #include <cstdio>
@@ -16,8 +16,8 @@ constexpr double kEnd = 1e-9;  // what is left of a fade after its last step of 
 
 void controlChanged(int control, double value)
 {
-    if (deckHooks.controlChanged)
-        deckHooks.controlChanged(control, value);
+    if (shellServices.controlChanged)
+        shellServices.controlChanged(control, value);
 }
 
 int levelControl(DeckId id)
@@ -45,16 +45,16 @@ void spinBack(DeckId id)
 {
     decks[id].speed = -5.0;
     decks[id].playing = 0;
-    if (deckHooks.lampChanged)
-        deckHooks.lampChanged(43 + id, true);
+    if (shellServices.lampChanged)
+        shellServices.lampChanged(43 + id, true);
 }
 
 void spinOut(DeckId id)
 {
     decks[id].speed = 10.0;
     decks[id].playing = 0;
-    if (deckHooks.lampChanged)
-        deckHooks.lampChanged(43 + id, true);
+    if (shellServices.lampChanged)
+        shellServices.lampChanged(43 + id, true);
 }
 
 void fadeIn(DeckId id)
@@ -156,8 +156,8 @@ void showTimeStretchStatus(DeckId id)
 {
     char text[64];
     timeStretchText(id, text, sizeof text);
-    if (deckHooks.showStatusText)
-        deckHooks.showStatusText(id == DeckA ? 1 : 2, text);
+    if (shellServices.showStatusText)
+        shellServices.showStatusText(id == DeckA ? 1 : 2, text);
 }
 
 void toggleTimeStretch(DeckId id)

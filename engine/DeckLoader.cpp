@@ -2,7 +2,6 @@
 
 #include "engine/AudioDevices.h"
 #include "engine/AudioFileTypes.h"
-#include "engine/DeckHooks.h"
 #include "engine/DeckSettings.h"
 #include "engine/EngineFlags.h"
 #include "engine/LoadAnalysis.h"
@@ -11,6 +10,7 @@
 #include "engine/MixerState.h"
 #include "engine/PathText.h"
 #include "engine/PcmConvert.h"
+#include "engine/ShellServices.h"
 #include "engine/TempoBinding.h"
 #include "engine/TempoFeed.h"
 #include "engine/WavFile.h"
@@ -63,19 +63,19 @@ struct LoadJob {
 
 void pump()
 {
-    if (deckHooks.pumpMessages)
-        deckHooks.pumpMessages();
+    if (shellServices.pumpMessages)
+        shellServices.pumpMessages();
 }
 
 bool autoDjOn()
 {
-    return deckHooks.autoDjEnabled && deckHooks.autoDjEnabled();
+    return shellServices.autoDjEnabled && shellServices.autoDjEnabled();
 }
 
 void setPlayLamp(int id, bool lit)
 {
-    if (deckHooks.lampChanged)
-        deckHooks.lampChanged(43 + id, lit);
+    if (shellServices.lampChanged)
+        shellServices.lampChanged(43 + id, lit);
 }
 
 void trackNotLoaded(const char* path)
@@ -84,14 +84,14 @@ void trackNotLoaded(const char* path)
     text += "\n\nBelow are Possible Reasons:";
     text += "\n\n1. The File Format is Incorrect\n2. The File Data is Corrupted\n3. The File has Copy-Protection\n"
             "4. The Path is Incorrect\n5. The File Has been Removed";
-    if (deckHooks.showMessage)
-        deckHooks.showMessage(text.c_str(), " Track Not Loaded");
+    if (shellServices.showMessage)
+        shellServices.showMessage(text.c_str(), " Track Not Loaded");
 }
 
 void showTrackText(int id, const std::string& text)
 {
-    if (deckHooks.showTrackText)
-        deckHooks.showTrackText(id, text.c_str());
+    if (shellServices.showTrackText)
+        shellServices.showTrackText(id, text.c_str());
 }
 
 // Silences the deck and waits until neither the render nor the display can still be
@@ -119,8 +119,8 @@ void freePcm(Deck& deck)
 
 void freeOverviewAndMarkers(Deck& deck)
 {
-    if (deckHooks.waitForDisplayTick)
-        deckHooks.waitForDisplayTick();
+    if (shellServices.waitForDisplayTick)
+        shellServices.waitForDisplayTick();
     uint8_t* overview = deck.overview.load();
     MarkerEntry* markers = deck.markers.load();
     deck.overview = nullptr;
@@ -157,15 +157,15 @@ void prepareDeck(LoadJob& job)
     deck.loopStart = 0.0;
     deck.loopEnd = 0.0;
     deck.loopOn = 0;
-    if (deckHooks.clearDeckDisplays)
-        deckHooks.clearDeckDisplays(job.id);
+    if (shellServices.clearDeckDisplays)
+        shellServices.clearDeckDisplays(job.id);
 
     double poolBpm = 0.0;
     bool poolKnown = false;
-    job.foundInPool = deckHooks.findPoolTempo && deckHooks.findPoolTempo(job.path, poolBpm, poolKnown);
+    job.foundInPool = shellServices.findPoolTempo && shellServices.findPoolTempo(job.path, poolBpm, poolKnown);
     DeckEntryInfo entry;
-    const bool haveEntry = deck.fromPlaylist.load() && deckHooks.playlistEntry &&
-                           deckHooks.playlistEntry(deck.playlistIndex.load(), entry);
+    const bool haveEntry = deck.fromPlaylist.load() && shellServices.playlistEntry &&
+                           shellServices.playlistEntry(deck.playlistIndex.load(), entry);
     if (job.foundInPool) {
         deck.bpm = poolBpm;
         job.needsTempo = !poolKnown;
@@ -218,8 +218,8 @@ bool allocateBuffers(LoadJob& job, double pcmBytesWanted)
     syncMonitorCopy();
 
     DeckEntryInfo entry;
-    const bool haveEntry = deck.fromPlaylist.load() && deckHooks.playlistEntry &&
-                           deckHooks.playlistEntry(deck.playlistIndex.load(), entry);
+    const bool haveEntry = deck.fromPlaylist.load() && shellServices.playlistEntry &&
+                           shellServices.playlistEntry(deck.playlistIndex.load(), entry);
     const int64_t wholeTrack = int64_t(std::trunc(double(pcmBytes) * kUnitsPerByte));
     for (int r = 0; r < 5; ++r) {
         deck.regions[r].start = haveEntry ? entry.regions[r][0] : 0;
@@ -249,8 +249,8 @@ void autoStartCheck(LoadJob& job)
         setPlayLamp(job.id, false);
     } else if (autoStartOnLoad.load()) {
         mixer.toneArm[job.id] = 0.54;
-        if (deckHooks.controlChanged)
-            deckHooks.controlChanged(60 + job.id, 0.54);
+        if (shellServices.controlChanged)
+            shellServices.controlChanged(60 + job.id, 0.54);
         deck.playing = 1;
         deck.ended = 0;
         setPlayLamp(job.id, true);
@@ -354,8 +354,8 @@ void chunkDone(LoadJob& job, double percent)
     text += "         ";
     text += number;
     text += " % Complete";
-    if (deckHooks.showLoadProgress)
-        deckHooks.showLoadProgress(job.id, percent, text.c_str());
+    if (shellServices.showLoadProgress)
+        shellServices.showLoadProgress(job.id, percent, text.c_str());
     if (!job.matchArmed && percent > 2.0 && autoDjOn() && !*deckSettings.cueRegion1OnLoad) {
         job.matchArmed = true;
         if (job.id == DeckA)
@@ -461,7 +461,7 @@ void abortLoad(LoadJob& job)
 void finishLoad(LoadJob& job)
 {
     Deck& deck = job.deck;
-    const char* duration = deckHooks.durationText ? deckHooks.durationText(job.info.duration) : "";
+    const char* duration = shellServices.durationText ? shellServices.durationText(job.info.duration) : "";
     std::string text = "  ";
     if (job.kind != FileKind::Wav) {
         text += job.info.artist;
@@ -473,8 +473,8 @@ void finishLoad(LoadJob& job)
     showTrackText(job.id, text);
     destroyTempo(job, true);
     deck.bpm = clampedTempo(deck.bpm);
-    if (!job.foundInPool && deckHooks.addPoolRecord)
-        deckHooks.addPoolRecord(job.info, deck.bpm);
+    if (!job.foundInPool && shellServices.addPoolRecord)
+        shellServices.addPoolRecord(job.info, deck.bpm);
     deck.loading = 0;
     deck.loadComplete = 1;
 }

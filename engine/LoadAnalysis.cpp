@@ -1,6 +1,6 @@
 #include "engine/LoadAnalysis.h"
 
-#include "engine/DeckHooks.h"
+#include "engine/ShellServices.h"
 
 #include <cmath>
 
@@ -70,8 +70,8 @@ void analyseFrame(LoadAnalysis& a, Deck& deck, double x, uint64_t frame)
     if (x > a.high)
         a.high = x;
     if (frame + 1 >= a.nextColumnAt) {
-        if (deckHooks.drawLiveWaveform)
-            deckHooks.drawLiveWaveform(a.deckIndex, a.column, a.low / 70000.0, a.high / 70000.0);
+        if (shellServices.drawLiveWaveform)
+            shellServices.drawLiveWaveform(a.deckIndex, a.column, a.low / 70000.0, a.high / 70000.0);
         if (a.column < 347) {
             a.column += 1;
             a.nextColumnAt = columnEnd(a);

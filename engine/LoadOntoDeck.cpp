@@ -1,10 +1,10 @@
 // loadOntoDeck stands alone in its file: programs that link the engine without the loader
 // (the play-list tests) may give their own.
 #include "engine/DeckEffects.h"
-#include "engine/DeckHooks.h"
 #include "engine/DeckLoader.h"
 #include "engine/DeckSettings.h"
 #include "engine/MixerState.h"
+#include "engine/ShellServices.h"
 #include "engine/Transport.h"
 
 #include <cstdio>
@@ -26,9 +26,9 @@ void loadOntoDeck(int deckIndex, const char* path)
     }
     deck.onMonitor = 1;
     decks[other].onMonitor = 0;
-    if (deckHooks.lampChanged) {
-        deckHooks.lampChanged(45 + id, true);
-        deckHooks.lampChanged(45 + other, false);
+    if (shellServices.lampChanged) {
+        shellServices.lampChanged(45 + id, true);
+        shellServices.lampChanged(45 + other, false);
     }
     if (*deckSettings.autoCrossOnLoad) {
         // The first load of the run brings its own deck in; every later one moves the
@@ -36,8 +36,8 @@ void loadOntoDeck(int deckIndex, const char* path)
         const bool first = !loadHappened.load();
         const double v = first ? (id == DeckA ? 0.0 : 1.0) : (id == DeckA ? 1.0 : 0.0);
         setCrossFader(v);
-        if (deckHooks.controlChanged)
-            deckHooks.controlChanged(36, v);
+        if (shellServices.controlChanged)
+            shellServices.controlChanged(36, v);
         if (first)
             setMonitorDeck(other);
         restoreMonitorFader();

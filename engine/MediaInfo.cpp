@@ -2,6 +2,7 @@
 
 #include "engine/AudioFileTypes.h"
 #include "engine/MediaRuntime.h"
+#include "engine/ShellServices.h"
 #include "engine/WavFile.h"
 
 #include <cctype>
@@ -102,8 +103,8 @@ bool readDecodedInfo(const char* path, const std::string& type, MediaInfo& info)
         copyText(info.title, tags.title.c_str(), 255);
     else
         titleFromName(info.title, path);
-    if (SpellGenre)
-        SpellGenre(tags.genre.c_str(), info.genre, sizeof info.genre);
+    if (shellServices.spellGenre)
+        shellServices.spellGenre(tags.genre.c_str(), info.genre, sizeof info.genre);
     else
         copyText(info.genre, tags.genre.c_str());
     info.duration = tags.duration;

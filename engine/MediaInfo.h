@@ -21,12 +21,6 @@ struct MediaInfo {
     WavFormat format;  // what decoding yields; for WAV files the file's own format
 };
 
-// Spells a genre tag as the genre list does (the music library's rule; it may append a new
-// genre to its file). out has outBytes bytes. The library installs it when it reads its
-// genre list; until then tags are stored as they stand.
-using GenreSpelling = void (*)(const char* tag, char* out, std::size_t outBytes);
-inline GenreSpelling SpellGenre = nullptr;
-
 // A WAV's duration in 100 ns units: frames x 10^7 / rate in 64-bit integers, truncated
 // once (the frames are dataBytes / blockAlign). 0 without a rate or a frame size.
 std::int64_t wavDuration(std::uint32_t samplesPerSec, std::uint32_t dataBytes, std::uint32_t blockAlign);

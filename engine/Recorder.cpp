@@ -5,6 +5,7 @@
 
 #include "engine/AudioDevices.h"
 #include "engine/ProgramFolder.h"
+#include "engine/ShellServices.h"
 #include "engine/WavFile.h"
 
 #include <chrono>
@@ -53,8 +54,8 @@ void startRecording(const char* path)
     lastPatch = std::chrono::steady_clock::now();
     MasterBlockTap = &recordBlock;
     Recorder.recording = true;
-    if (RecorderDisplayHook)
-        RecorderDisplayHook();
+    if (shellServices.showRecordingDisplay)
+        shellServices.showRecordingDisplay();
 }
 
 void stopRecording()
@@ -67,8 +68,8 @@ void stopRecording()
         recordFd = -1;
     }
     finishWav(Recorder.recordPath);
-    if (RecorderDisplayHook)
-        RecorderDisplayHook();
+    if (shellServices.showRecordingDisplay)
+        shellServices.showRecordingDisplay();
 }
 
 void recordBlock(const void* block, std::size_t bytes)

@@ -24,10 +24,6 @@ struct RecorderState {
 
 inline RecorderState Recorder{};
 
-// The recording display and the record indicator belong to the skin; it installs its
-// redraw here (called after a start and after a stop).
-inline void (*RecorderDisplayHook)() = nullptr;
-
 // Creates path as an empty WAV (44-byte header), opens it for appending and starts taking
 // blocks. When the file cannot be made the recorder still counts as recording but writes
 // nothing. Main thread.

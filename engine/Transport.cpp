@@ -2,11 +2,11 @@
 
 #include "engine/AuxInFifo.h"
 #include "engine/DeckEffects.h"
-#include "engine/DeckHooks.h"
 #include "engine/DeckSettings.h"
 #include "engine/MapRange.h"
 #include "engine/MixerState.h"
 #include "engine/Render.h"
+#include "engine/ShellServices.h"
 
 #include <cmath>
 #include <numbers>
@@ -26,14 +26,14 @@ DeckId other(DeckId id)
 
 void controlChanged(int control, double value)
 {
-    if (deckHooks.controlChanged)
-        deckHooks.controlChanged(control, value);
+    if (shellServices.controlChanged)
+        shellServices.controlChanged(control, value);
 }
 
 void lamp(int control, bool lit)
 {
-    if (deckHooks.lampChanged)
-        deckHooks.lampChanged(control, lit);
+    if (shellServices.lampChanged)
+        shellServices.lampChanged(control, lit);
 }
 
 void setArm(DeckId id, double value)
@@ -46,8 +46,8 @@ void setArm(DeckId id, double value)
 
 void loopChanged(DeckId id)
 {
-    if (deckHooks.loopRegionChanged)
-        deckHooks.loopRegionChanged(id);
+    if (shellServices.loopRegionChanged)
+        shellServices.loopRegionChanged(id);
 }
 
 void startPlaying(DeckId id)
@@ -195,12 +195,12 @@ void selectRegion(DeckId id, int k, bool cue)
     const double startBytes = double(region.start.load()) / kUnitsPerByte;
     const double endBytes = double(region.end.load()) / kUnitsPerByte;
     if (endBytes > deck.loadedBytes.load() && !deck.loadComplete.load()) {
-        if (deckHooks.showMessage) {
+        if (shellServices.showMessage) {
             if (cue)
-                deckHooks.showMessage("There is Insufficient Data Loaded to Cue this Point.\n\nTry again in a moment ...",
+                shellServices.showMessage("There is Insufficient Data Loaded to Cue this Point.\n\nTry again in a moment ...",
                                       "Deck - Cue Point");
             else
-                deckHooks.showMessage(
+                shellServices.showMessage(
                     "There is Insufficient Data Loaded to Loop this Region.\n\nTry again in a moment ...",
                     "Deck - Loop Region");
         }
@@ -409,7 +409,7 @@ void region1CueStep()
             mixer.matchAToB = 1;
         else
             mixer.matchBToA = 1;
-        if (deckHooks.autoDjEnabled && deckHooks.autoDjEnabled())
+        if (shellServices.autoDjEnabled && shellServices.autoDjEnabled())
             autoCross = id == DeckA ? 2u : 1u;
     }
 }

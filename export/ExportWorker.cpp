@@ -1,11 +1,11 @@
 #include "export/ExportWorker.h"
 
 #include "engine/Deck.h"
-#include "engine/DeckHooks.h"
 #include "engine/MediaRuntime.h"
 #include "engine/Mp3Encoder.h"
 #include "engine/Mp3FileWriter.h"
 #include "engine/PcmConvert.h"
+#include "engine/ShellServices.h"
 #include "engine/WavFile.h"
 #include "ui/ExportFormats.h"
 #include "ui/Settings.h"
@@ -197,8 +197,8 @@ struct RunGuard {
 
 void exportPump()
 {
-    if (deckHooks.pumpMessages) {
-        deckHooks.pumpMessages();
+    if (shellServices.pumpMessages) {
+        shellServices.pumpMessages();
         return;
     }
     QCoreApplication::processEvents();

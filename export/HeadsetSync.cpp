@@ -1,11 +1,12 @@
 #include "export/HeadsetSync.h"
 
 #include "engine/Deck.h"
-#include "engine/DeckHooks.h"
 #include "engine/DeckLoader.h"
 #include "engine/MixerState.h"
 #include "engine/ProgramFolder.h"
+#include "engine/ShellServices.h"
 #include "engine/Transport.h"
+#include "ui/Command.h"
 #include "ui/Settings.h"
 
 #include <QCheckBox>
@@ -30,8 +31,8 @@ std::string offsetLabel(double offsetMs)
 // The shell's command, or the same change made on the deck when no shell is bound.
 void deckCommand(Command command)
 {
-    if (HeadsetDeckCommand) {
-        HeadsetDeckCommand(DeckA, command);
+    if (shellServices.deckCommand) {
+        shellServices.deckCommand(DeckA, command);
         return;
     }
     Deck& deck = decks[DeckA];
@@ -61,8 +62,8 @@ void applyHeadsetOffset(double offsetMs)
 {
     Settings.headsetSyncMs = offsetMs;
     mixer.monitorOffset = offsetMs * BytesPerMs;
-    if (HeadsetStatusHook)
-        HeadsetStatusHook(headsetStatusText(offsetMs).c_str());
+    if (shellServices.showStatusText)
+        shellServices.showStatusText(3, headsetStatusText(offsetMs).c_str());
 }
 
 HeadsetSyncDialog::HeadsetSyncDialog(QWidget* owner)
@@ -107,8 +108,8 @@ void HeadsetSyncDialog::sliderMoved(int position)
 void HeadsetSyncDialog::startTest()
 {
     setCrossFader(0.0);
-    if (deckHooks.controlChanged)
-        deckHooks.controlChanged(36, 0.0);
+    if (shellServices.controlChanged)
+        shellServices.controlChanged(36, 0.0);
     decks[DeckA].fromPlaylist = 0;
     loadOntoDeck(DeckA, (ProgramFolder() + "Sync Metronome.wav").c_str());
     deckCommand(Command::SelectWholeTrack);

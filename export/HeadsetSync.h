@@ -2,7 +2,6 @@
 // Headset sync (template 363, " Syncronize USB Headset"): shifts the monitor output against
 // the master by -250 .. +250 ms with a slider, and offers a test: the metronome looping
 // on Deck A with the cross-fader at Deck A, so that headset and speakers can be matched.
-#include "ui/Command.h"
 #include "ui/DialogBuilder.h"
 
 #include <string>
@@ -11,12 +10,9 @@ class QCheckBox;
 class QLabel;
 class QSlider;
 
-// The main window's status field for the offset (control 1042) and the main window's
-// commands belong to the shell; it installs them here. Without them the field is not
-// shown and the deck commands are carried out on the deck directly.
-inline void (*HeadsetStatusHook)(const char* text) = nullptr;
-// Makes `deck`'s wave display the current area and sends the main window `command`.
-inline void (*HeadsetDeckCommand)(int deck, Command command) = nullptr;
+// The main window's status field for the offset (field 3) and the main window's commands
+// belong to the shell (engine/ShellServices.h). Without them the field is not shown and
+// the deck commands are carried out on the deck directly.
 
 // "Headset Sync:  12 ms".
 std::string headsetStatusText(double offsetMs);

@@ -7,5 +7,4 @@ class QWidget;
 
 // Maximizes the file at path. False, with the file untouched, when it cannot be opened for
 // writing, is another format, or is silent (its gain would not be finite).
-// The shell installs it as the recordings list's MaximizeAudioFile.
 bool maximizeAudioFile(QWidget* owner, const char* path);

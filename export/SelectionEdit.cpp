@@ -1,6 +1,6 @@
 #include "export/SelectionEdit.h"
 
-#include "engine/DeckHooks.h"
+#include "engine/ShellServices.h"
 #include "ui/TextHelpers.h"
 
 #include <algorithm>
@@ -11,9 +11,9 @@ namespace {
 
 void highlightsChanged()
 {
-    if (deckHooks.loopRegionChanged) {
-        deckHooks.loopRegionChanged(DeckA);
-        deckHooks.loopRegionChanged(DeckB);
+    if (shellServices.loopRegionChanged) {
+        shellServices.loopRegionChanged(DeckA);
+        shellServices.loopRegionChanged(DeckB);
     }
 }
 
@@ -103,8 +103,8 @@ bool openSelectionEdit(SelectionEdit& edit, DeckId id)
     if (deck.loopStart.load() == 0.0) {
         deck.loopStart = deck.startPos.load();
         deck.loopEnd = deck.endPos.load();
-        if (deckHooks.loopRegionChanged)
-            deckHooks.loopRegionChanged(id);
+        if (shellServices.loopRegionChanged)
+            shellServices.loopRegionChanged(id);
     }
     deck.loopOn = 1;
     EditorView& v = edit.view;
@@ -302,8 +302,8 @@ void saveRegion(SelectionEdit& edit, int k)
     const int64_t end = int64_t((deck.loopEnd.load() - deck.startPos.load()) * kUnitsPerByte);
     deck.regions[k].start = start;
     deck.regions[k].end = end;
-    if (deck.fromPlaylist.load() && deckHooks.storePlaylistRegion)
-        deckHooks.storePlaylistRegion(deck.playlistIndex.load(), k, start, end);
+    if (deck.fromPlaylist.load() && shellServices.storePlaylistRegion)
+        shellServices.storePlaylistRegion(deck.playlistIndex.load(), k, start, end);
 }
 
 void loadRegion(SelectionEdit& edit, int k)

@@ -1,8 +1,8 @@
 #include "library/DeckLoaderBinding.h"
 
-#include "engine/DeckHooks.h"
 #include "engine/DeckSettings.h"
 #include "engine/MediaInfo.h"
+#include "engine/ShellServices.h"
 #include "library/MediaPool.h"
 #include "library/Playlist.h"
 #include "ui/Settings.h"
@@ -63,12 +63,12 @@ void storePlaylistRegion(uint32_t index, int k, int64_t start, int64_t end)
 
 void bindDeckLoaderToLibrary()
 {
-    deckHooks.findPoolTempo = &findPoolTempo;
-    deckHooks.addPoolRecord = &addPoolRecord;
-    deckHooks.playlistEntry = &playlistEntry;
-    deckHooks.storePlaylistRegion = &storePlaylistRegion;
-    deckHooks.showMessage = [](const char* text, const char* caption) { ShowMessage(nullptr, text, caption); };
-    deckHooks.durationText = &DurationText;
+    shellServices.findPoolTempo = &findPoolTempo;
+    shellServices.addPoolRecord = &addPoolRecord;
+    shellServices.playlistEntry = &playlistEntry;
+    shellServices.storePlaylistRegion = &storePlaylistRegion;
+    shellServices.showMessage = [](const char* text, const char* caption) { ShowMessage(nullptr, text, caption); };
+    shellServices.durationText = &DurationText;
 
     SettingsRecord& s = Settings;
     deckSettings = DeckSettingFields{&s.loadCommitMode,     &s.pumpWhileLoading,  &s.pumpInterval,

@@ -3,6 +3,7 @@
 #include "engine/MediaInfo.h"
 #include "engine/ProgramFolder.h"
 #include "engine/RegularFile.h"
+#include "engine/ShellServices.h"
 
 #include <QString>
 
@@ -87,7 +88,7 @@ std::uint32_t readGenreList()
     GenreList& list = programList;
     std::memset(list.names, 0, list.capacity);
     *list.count = 0;
-    SpellGenre = &spellGenre;
+    shellServices.spellGenre = &spellGenre;
     std::FILE* f = openRegularFile(genreFilePath().c_str());
     if (!f)
         return 0;

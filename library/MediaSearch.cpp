@@ -1,9 +1,9 @@
 #include "library/MediaSearch.h"
 
 #include "engine/AudioFileTypes.h"
-#include "engine/DeckHooks.h"
 #include "engine/MediaInfo.h"
 #include "engine/PathText.h"
+#include "engine/ShellServices.h"
 #include "engine/WavFile.h"
 #include "library/Import.h"
 #include "library/Playlist.h"
@@ -66,8 +66,8 @@ QString durationText(uint64_t units) { return QString::fromUtf8(DurationText(int
 
 void pumpOnce()
 {
-    if (deckHooks.pumpMessages)
-        deckHooks.pumpMessages();
+    if (shellServices.pumpMessages)
+        shellServices.pumpMessages();
     else
         QCoreApplication::processEvents();
 }

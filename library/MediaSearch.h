@@ -4,7 +4,7 @@
 // (SearchResults.h) and adds chosen results to the play list through importFile.
 //
 // The walk runs on the main thread inside the Search button's click and pumps the window
-// messages once per file (deckHooks.pumpMessages, the main loop's PumpAndIdle; plain
+// messages once per file (shellServices.pumpMessages, the main loop's PumpAndIdle; plain
 // event processing while no pump is installed), so "Stop" and the close box keep working.
 #include <cstddef>
 

@@ -4,6 +4,7 @@
 #include "library/Playlist.h"
 
 #include "engine/ProgramFolder.h"
+#include "engine/ShellServices.h"
 #include "library/AutoScan.h"
 #include "library/PlaylistFile.h"
 
@@ -55,8 +56,8 @@ uint32_t pageOf(uint32_t row) { return row / PlaylistRows * PlaylistRows; }
 
 void redrawPlaylist()
 {
-    if (PlaylistRedrawHook)
-        PlaylistRedrawHook();
+    if (shellServices.redrawPlaylist)
+        shellServices.redrawPlaylist();
 }
 
 void copyTextField(char* field, size_t size, const char* src)

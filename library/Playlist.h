@@ -50,8 +50,7 @@ extern bool PlaylistFileKnown;
 extern std::string PlaylistFilePath;  // the current play-list file while PlaylistFileKnown
 extern unsigned UndoDepth;            // undo snapshots taken this run
 
-// The panel that shows the list belongs to the skin; it installs its redraw here.
-inline void (*PlaylistRedrawHook)() = nullptr;
+// The panel that shows the list belongs to the skin; the shell lends its redraw.
 void redrawPlaylist();
 
 // Copies src into a fixed text field, cut to size - 1 bytes and zero-padded.

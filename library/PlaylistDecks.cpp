@@ -3,6 +3,7 @@
 #include "engine/Deck.h"
 #include "engine/DeckLoader.h"
 #include "engine/MixerState.h"
+#include "engine/ShellServices.h"
 #include "library/DeckLoading.h"
 #include "library/Import.h"
 #include "library/Playlist.h"
@@ -30,13 +31,13 @@ bool launchPlaylist(QWidget* owner)
         return false;
     }
     Settings.autoCrossOnLoad = 1;
-    if (LaunchHooks.clearAutoDjRun)
-        LaunchHooks.clearAutoDjRun();
+    if (shellServices.clearAutoDjRun)
+        shellServices.clearAutoDjRun();
     decks[DeckB].ended = 1;
     decks[DeckA].onMonitor = 1;
     decks[DeckB].onMonitor = 0;
-    if (LaunchHooks.restoreMonitorFader)
-        LaunchHooks.restoreMonitorFader();
+    if (shellServices.restoreMonitorFader)
+        shellServices.restoreMonitorFader();
     for (DeckId id : {DeckA, DeckB}) {
         setFilterAmount(id, 1.0);
         setPhaserRate(id, 0.0);
@@ -45,8 +46,8 @@ bool launchPlaylist(QWidget* owner)
     ThePlaylist.entries[0].selected = 1;
     redrawPlaylist();
     setCrossFader(0.0);
-    if (LaunchHooks.showDeckControls)
-        LaunchHooks.showDeckControls();
+    if (shellServices.showDeckControls)
+        shellServices.showDeckControls();
     decks[DeckA].fromPlaylist = 1;
     decks[DeckA].playlistIndex = 0;
     // The launch's load counts as the run's first: the cross-fader rule then brings Deck A

@@ -1,19 +1,9 @@
 #pragma once
 // The play list and the decks: sending an entry to a deck, launching a list from its first
 // entry, and adding a deck's track to the list. They change deck and mixer values and call
-// the deck loader; what the shell draws for them comes through the hooks below. Main thread.
+// the deck loader; what the shell draws for them comes through its services
+// (engine/ShellServices.h). Main thread.
 class QWidget;
-
-struct PlaylistLaunchHooks {
-    // Clears the Auto DJ run state (the run, its next entry, the list-finished mark).
-    void (*clearAutoDjRun)() = nullptr;
-    // Gives the monitor fader back its remembered value (the autoCrossOnLoad silencing).
-    void (*restoreMonitorFader)() = nullptr;
-    // The skin takes the new cross-fader, filter and phaser values into its controls and
-    // redraws them with the monitor lamps.
-    void (*showDeckControls)() = nullptr;
-};
-inline PlaylistLaunchHooks LaunchHooks;
 
 // Loads the only selected entry onto the deck and notes the entry on it.
 void sendSelectedToDeck(int deckIndex);

@@ -1,6 +1,7 @@
 #include "library/RecordingCommand.h"
 
 #include "engine/Recorder.h"
+#include "engine/ShellServices.h"
 #include "ui/FileLists.h"
 #include "ui/TextHelpers.h"
 #include "ui/UserDialogs.h"
@@ -54,8 +55,8 @@ void endRecording(QWidget* owner)
     } else {
         Recorder.recordStopAuto = false;
         Recorder.recordStopSent = false;
-        if (ClearAutoDjListFinished)
-            ClearAutoDjListFinished();
+        if (shellServices.clearAutoDjListFinished)
+            shellServices.clearAutoDjListFinished();
     }
     stopRecording();
     RefreshRecordings();

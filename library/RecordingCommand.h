@@ -6,6 +6,3 @@ class QWidget;
 
 void toggleRecording(QWidget* owner);
 
-// The Auto DJ run keeps a "list finished" mark that an automatic stop clears; the shell
-// installs the clearing here.
-inline void (*ClearAutoDjListFinished)() = nullptr;

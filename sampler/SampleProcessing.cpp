@@ -2,6 +2,7 @@
 
 #include "engine/PcmConvert.h"
 #include "engine/SampleBank.h"
+#include "engine/ShellServices.h"
 #include "sampler/SamplerDisplay.h"
 #include "sampler/SlotMemory.h"
 #include "sampler/SoundShaping.h"
@@ -16,8 +17,8 @@ namespace {
 
 void messagePass()
 {
-    if (SamplerMessagePass)
-        SamplerMessagePass();
+    if (shellServices.pumpMessages)
+        shellServices.pumpMessages();
     else
         QCoreApplication::processEvents();
 }

@@ -13,6 +13,3 @@ void applyParameters(uint32_t slot);
 // processed sound). The indexes are left for the caller to set.
 void restoreProcessed(uint32_t slot);
 
-// The event pass run between processing stages: the program's main-loop pass once the
-// shell installs it, otherwise one round of Qt event processing.
-inline void (*SamplerMessagePass)() = nullptr;

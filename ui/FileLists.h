@@ -2,6 +2,8 @@
 // The two file lists beside the play list: the recordings (WAV files in RECORDINGS/) and
 // the saved play lists (.mxp files in PLAYLIST/). These are the records and how they are
 // filled; the rows on the skin and the commands are the shell's (app/FileListRows.h).
+#include "engine/ShellServices.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -36,12 +38,11 @@ using ListFolderCallback = std::function<int(int item, const std::string& fullPa
 void ListFolder(const std::string& folder, const char* extensions, const ListFolderCallback& callback,
                 bool noRecurse);
 
-// The rows on the skin belong to the shell; it installs their redraw here.
-inline void (*FileListsRedrawHook)() = nullptr;
+// The rows on the skin belong to the shell; it lends their redraw.
 inline void redrawFileLists()
 {
-    if (FileListsRedrawHook)
-        FileListsRedrawHook();
+    if (shellServices.redrawFileLists)
+        shellServices.redrawFileLists();
 }
 
 // Refill the lists from their folders.

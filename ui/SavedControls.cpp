@@ -1,17 +1,5 @@
 #include "ui/SavedControls.h"
 
-#include <utility>
-
-namespace {
-
-ControlValueReader& skinReader()
-{
-    static ControlValueReader reader;
-    return reader;
-}
-
-}  // namespace
-
 void SaveControlValues(SettingsRecord& record, const ControlValueReader& valueOf)
 {
     if (!valueOf)
@@ -30,6 +18,4 @@ void RestoreControlValues(const SettingsRecord& record, const ControlValueWriter
     setValue(61, 0.0);
 }
 
-void InstallSkinControlReader(ControlValueReader valueOf) { skinReader() = std::move(valueOf); }
 
-const ControlValueReader& InstalledSkinControlReader() { return skinReader(); }

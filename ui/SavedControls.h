@@ -3,8 +3,8 @@
 // SavedControlNumbers, in the saved control area of a settings record.
 //
 // The skin's control table lives above this library, so these functions reach it through
-// the reader and writer they are given. The skin installs its reader at start-up for
-// StoreSettings, which saves the values before every write of settings.dat.
+// the reader and writer they are given. StoreSettings, which saves the values before every
+// write of settings.dat, reads them through the shell's controlValue.
 #include "ui/Settings.h"
 
 #include <functional>
@@ -23,6 +23,3 @@ void SaveControlValues(SettingsRecord& record, const ControlValueReader& valueOf
 // tone arms 60 and 61 to 0.0, whatever the record holds.
 void RestoreControlValues(const SettingsRecord& record, const ControlValueWriter& setValue);
 
-// The skin's reader for StoreSettings (empty until the skin installs one).
-void InstallSkinControlReader(ControlValueReader valueOf);
-const ControlValueReader& InstalledSkinControlReader();

@@ -4,6 +4,7 @@
 #include "engine/Deck.h"
 #include "engine/ProgramFolder.h"
 #include "engine/RegularFile.h"
+#include "engine/ShellServices.h"
 #include "ui/SavedControls.h"
 
 #include <algorithm>
@@ -248,7 +249,8 @@ void LoadSettings()
 
 void StoreSettings()
 {
-    SaveControlValues(Settings, InstalledSkinControlReader());
+    if (shellServices.controlValue)
+        SaveControlValues(Settings, shellServices.controlValue);
     Settings.enableDeckAutoStart = (decks[0].autoStart || decks[1].autoStart) ? 1 : 0;
     writeRecord(Settings);
 }

@@ -4,6 +4,7 @@
 #include "engine/EngineFlags.h"
 #include "engine/MixerState.h"
 #include "engine/Recorder.h"
+#include "engine/ShellServices.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestHome.h"
 #include "ui/SavedControls.h"
@@ -33,7 +34,7 @@ class SettingsPanelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallSkinControlReader({});
+        shellServices.controlValue = nullptr;
         LoadSettings();
         RestartNeeded = false;
         AudioRestartRequested = 0;

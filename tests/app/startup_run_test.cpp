@@ -5,11 +5,13 @@
 
 #include "app/MainWindow.h"
 #include "app/RefreshTick.h"
+#include "app/SkinControl.h"
 #include "app/SkinBitmaps.h"
 #include "engine/AudioDevices.h"
 #include "engine/MixerState.h"
 #include "engine/ProgramFolder.h"
 #include "engine/SampleBank.h"
+#include "engine/ShellServices.h"
 #include "engine/TempoBinding.h"
 #include "library/Playlist.h"
 #include "library/PlaylistFile.h"
@@ -270,5 +272,27 @@ TEST_F(ShellRun, WindowStatusAndSkinAfterStart)
             }
         EXPECT_GT(red, 50) << r.x();
     }
+    ASSERT_TRUE(exitRun());
+}
+
+TEST_F(ShellRun, StartBindsEveryShellServiceAndALaunchShowsItsControlValues)
+{
+    startRun();
+    EXPECT_EQ(unboundShellServices(), std::vector<std::string>{});
+
+    // The values a play-list launch leaves in the mixer reach the skin's controls.
+    for (int control : {Skin::CrossFader, Skin::FilterKnobA, Skin::FilterKnobB, Skin::PhaserKnobA, Skin::PhaserKnobB})
+        SetControlValue(control, 0.4);
+    setCrossFader(0.0);
+    setFilterAmount(DeckA, 1.0);
+    setFilterAmount(DeckB, 0.9);
+    setPhaserRate(DeckA, 0.0);
+    setPhaserRate(DeckB, 0.2);
+    shellServices.showDeckControls();
+    EXPECT_EQ(SkinControls[Skin::CrossFader].value.load(), 0.0);
+    EXPECT_EQ(SkinControls[Skin::FilterKnobA].value.load(), 1.0);
+    EXPECT_EQ(SkinControls[Skin::FilterKnobB].value.load(), 0.9);
+    EXPECT_EQ(SkinControls[Skin::PhaserKnobA].value.load(), 0.0);
+    EXPECT_EQ(SkinControls[Skin::PhaserKnobB].value.load(), 0.2);
     ASSERT_TRUE(exitRun());
 }

@@ -5,6 +5,7 @@
 #include "engine/EffectRepeat.h"
 #include "engine/MixerState.h"
 #include "engine/Render.h"
+#include "engine/ShellServices.h"
 #include "engine/Transport.h"
 
 namespace decktest {
@@ -44,24 +45,24 @@ void DeckTest::SetUp()
 {
     resetAll();
     current = Seen{};
-    deckHooks = DeckHooks{};
-    deckHooks.pumpMessages = [] {
+    shellServices = ShellServices{};
+    shellServices.pumpMessages = [] {
         current.pumps += 1;
         if (current.onPump)
             current.onPump();
     };
-    deckHooks.showMessage = [](const char* text, const char* caption) {
+    shellServices.showMessage = [](const char* text, const char* caption) {
         current.messages.push_back({text, caption});
     };
-    deckHooks.controlChanged = [](int control, double value) { current.controls[control] = value; };
-    deckHooks.lampChanged = [](int control, bool lit) { current.lamps[control] = lit; };
-    deckHooks.showTrackText = [](int deck, const char* text) { current.trackText[deck] = text; };
-    deckHooks.showStatusText = [](int field, const char* text) { current.status[field] = text; };
-    deckHooks.drawLiveWaveform = [](int deck, int column, double, double) {
+    shellServices.controlChanged = [](int control, double value) { current.controls[control] = value; };
+    shellServices.lampChanged = [](int control, bool lit) { current.lamps[control] = lit; };
+    shellServices.showTrackText = [](int deck, const char* text) { current.trackText[deck] = text; };
+    shellServices.showStatusText = [](int field, const char* text) { current.status[field] = text; };
+    shellServices.drawLiveWaveform = [](int deck, int column, double, double) {
         if (column + 1 > current.liveColumns[deck])
             current.liveColumns[deck] = column + 1;
     };
-    deckHooks.showLoadProgress = [](int, double, const char*) { current.progressCalls += 1; };
+    shellServices.showLoadProgress = [](int, double, const char*) { current.progressCalls += 1; };
 }
 
 void DeckTest::TearDown()
@@ -71,7 +72,7 @@ void DeckTest::TearDown()
         if (pcm[id].empty())
             freeDeckBuffers(decks[id]);
     }
-    deckHooks = DeckHooks{};
+    shellServices = ShellServices{};
     current = Seen{};
     resetAll();
 }

@@ -4,8 +4,8 @@
 // control values, strip texts) so a test can check it. Pool and play-list hooks stay empty
 // unless a test sets them.
 #include "engine/Deck.h"
-#include "engine/DeckHooks.h"
 #include "engine/DeckSettings.h"
+#include "engine/ShellServices.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The deck loader over real files made here: WAV through our writer, MP3 through lame, WMA
 // through our WMA writer; decoding, sizes, progressive play, cancel and reload, markers and
 // the tempo clamp.
+#include "engine/ShellServices.h"
 #include "tests/engine/AudioFixtures.h"
 #include "tests/engine/DeckFixture.h"
 #include "tests/support/SpecialFiles.h"
@@ -270,13 +271,13 @@ TEST_F(LoaderTest, BassHitsCloserThanTheHoldOffMakeOneMarker)
 TEST_F(LoaderTest, TempoOutsideTwentyToTwoHundredFiftyBecomesOneHundredTwenty)
 {
     static double poolTempo = 0.0;
-    deckHooks.findPoolTempo = [](const char*, double& bpm, bool& known) {
+    shellServices.findPoolTempo = [](const char*, double& bpm, bool& known) {
         bpm = poolTempo;
         known = true;
         return true;
     };
     static int added = 0;
-    deckHooks.addPoolRecord = [](const MediaInfo&, double) { added += 1; };
+    shellServices.addPoolRecord = [](const MediaInfo&, double) { added += 1; };
     const std::string path = makeWav("tempo.wav", 44100, 16, 2, 44100);
     struct Case {
         double given, ends;
@@ -291,7 +292,7 @@ TEST_F(LoaderTest, TempoOutsideTwentyToTwoHundredFiftyBecomesOneHundredTwenty)
 
 TEST_F(LoaderTest, PlaylistEntryGivesTempoAndRegions)
 {
-    deckHooks.playlistEntry = [](uint32_t index, DeckEntryInfo& e) {
+    shellServices.playlistEntry = [](uint32_t index, DeckEntryInfo& e) {
         if (index != 7)
             return false;
         e.bpm = 133.0;

@@ -3,6 +3,7 @@
 #include "engine/MediaInfo.h"
 #include "engine/MediaRuntime.h"
 #include "engine/PcmConvert.h"
+#include "engine/ShellServices.h"
 #include "engine/WavFile.h"
 #include "tests/engine/AudioFixtures.h"
 #include "tests/engine/OpenFiles.h"
@@ -138,8 +139,8 @@ TEST(MediaRuntime, TagsSurviveTheRoundTrip)
     const std::string title = "Caf\xC3\xA9 Z\xC3\xBCrich", artist = "The Testers";
     const std::string files[] = {makeMp3("tagged.mp3", 128, title, artist, "House"),
                                  makeWma("tagged.wma", 128, title, artist, "House")};
-    GenreSpelling spelled = SpellGenre;
-    SpellGenre = [](const char* tag, char* out, std::size_t bytes) { std::snprintf(out, bytes, "<%s>", tag); };
+    const auto spelled = shellServices.spellGenre;
+    shellServices.spellGenre = [](const char* tag, char* out, std::size_t bytes) { std::snprintf(out, bytes, "<%s>", tag); };
     for (const std::string& path : files) {
         SCOPED_TRACE(path);
         ASSERT_FALSE(path.empty());
@@ -170,7 +171,7 @@ TEST(MediaRuntime, TagsSurviveTheRoundTrip)
     EXPECT_STREQ(info.title, "Plain Song");
     EXPECT_STREQ(info.artist, "");
     EXPECT_STREQ(info.genre, "<>");
-    SpellGenre = spelled;
+    shellServices.spellGenre = spelled;
 }
 
 // Bad media files: each has a defined outcome, and nothing stays open.

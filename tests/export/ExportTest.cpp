@@ -3,8 +3,8 @@
 // missing encoder library, and the summaries and settings dialogs.
 #include <gtest/gtest.h>
 
-#include "engine/DeckHooks.h"
 #include "engine/Mp3Encoder.h"
+#include "engine/ShellServices.h"
 #include "engine/WavFile.h"
 #include "export/ExportDialog.h"
 #include "tests/export/ExportFixture.h"
@@ -49,13 +49,13 @@ protected:
     {
         SetDefaultSettings(Settings);
         folder = testsupport::useExportFolder(Settings, "out");
-        deckHooks.pumpMessages = testPump;
+        shellServices.pumpMessages = testPump;
         onPump = nullptr;
         ExportRun = ExportRunState{};
     }
     void TearDown() override
     {
-        deckHooks.pumpMessages = nullptr;
+        shellServices.pumpMessages = nullptr;
         onPump = nullptr;
         Mp3LibraryFile = "libmp3lame.so.0";
         RecordingsList = RecordingsListRecord{};

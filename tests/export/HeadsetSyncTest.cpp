@@ -4,6 +4,7 @@
 
 #include "engine/MixerState.h"
 #include "engine/ProgramFolder.h"
+#include "engine/ShellServices.h"
 #include "export/HeadsetSync.h"
 #include "tests/export/ExportFixture.h"
 #include "tests/support/TestHome.h"
@@ -21,7 +22,11 @@ using namespace exporttest;
 namespace {
 
 std::string statusField;
-void showStatus(const char* text) { statusField = text; }
+void showStatus(int field, const char* text)
+{
+    if (field == 3)
+        statusField = text;
+}
 
 class HeadsetSyncTest : public ::testing::Test {
 protected:
@@ -29,12 +34,12 @@ protected:
     {
         SetDefaultSettings(Settings);
         resetEngineToDefaults();
-        HeadsetStatusHook = showStatus;
+        shellServices.showStatusText = showStatus;
         HeadsetTestRunning = false;
     }
     void TearDown() override
     {
-        HeadsetStatusHook = nullptr;
+        shellServices.showStatusText = nullptr;
         resetDeck(decks[DeckA], DeckA);
     }
 };

@@ -2,9 +2,9 @@
 // regions into the deck and the play-list entry, the picture with its markers and cursor.
 #include <gtest/gtest.h>
 
+#include "engine/ShellServices.h"
 #include "export/SelectionEdit.h"
 #include "export/SelectionEditor.h"
-#include "engine/DeckHooks.h"
 #include "library/DeckLoaderBinding.h"
 #include "library/Playlist.h"
 #include "tests/export/ExportFixture.h"
@@ -176,7 +176,7 @@ TEST_F(SelectionEditTest, RegionsRoundTripAndClampToTheTrack)
 TEST_F(SelectionEditTest, RegionOfAPlaylistTrackGoesIntoItsEntry)
 {
     // The play list is the library's: start-up binds the editor's way into it.
-    const DeckHooks unbound = deckHooks;
+    const ShellServices unbound = shellServices;
     bindDeckLoaderToLibrary();
     deck().fromPlaylist = 1;
     deck().playlistIndex = 3;
@@ -192,7 +192,7 @@ TEST_F(SelectionEditTest, RegionOfAPlaylistTrackGoesIntoItsEntry)
     ThePlaylist.entries[3] = PlaylistEntry{};
     saveRegion(edit, 1);
     EXPECT_EQ(ThePlaylist.entries[3].regions[1][1], 0u);
-    deckHooks = unbound;
+    shellServices = unbound;
 }
 
 TEST_F(SelectionEditTest, ViewMapping)

@@ -2,11 +2,11 @@
 // tempo library: what a load leaves in pool.dat, and where the tempo comes from.
 #include "tests/support/TestHome.h"
 
-#include "engine/DeckHooks.h"
 #include "engine/DeckLoader.h"
 #include "engine/DeckSettings.h"
 #include "engine/MediaInfo.h"
 #include "engine/MixerState.h"
+#include "engine/ShellServices.h"
 #include "engine/TempoBinding.h"
 #include "engine/TempoFeed.h"
 #include "engine/WavFile.h"
@@ -64,7 +64,7 @@ protected:
     {
         resetEngineToDefaults();
         SetDefaultSettings(Settings);
-        deckHooks = DeckHooks{};
+        shellServices = ShellServices{};
         bindDeckLoaderToLibrary();
         ThePlaylist.count = 0;
     }
@@ -72,7 +72,7 @@ protected:
     {
         freeDeckBuffers(decks[DeckA]);
         freeDeckBuffers(decks[DeckB]);
-        deckHooks = DeckHooks{};
+        shellServices = ShellServices{};
         deckSettings = deckSettingsOf(deckSettingDefaults);
         TempoLibrary = TempoLibraryCalls{};
         resetEngineToDefaults();
@@ -226,11 +226,11 @@ TEST_F(DeckLoaderBinding, LaunchKeepsTheCrossFaderOnDeckAAfterAnEarlierLoad)
         std::snprintf(e.path, sizeof e.path, "%s", path->c_str());
         e.present = 1;
     }
-    LoadOntoDeck = &loadOntoDeck;
+    shellServices.loadOntoDeck = &loadOntoDeck;
     loadOntoDeck(DeckB, earlier.c_str());
     ASSERT_EQ(mixer.crossFader.load(), 1.0);
     ASSERT_TRUE(launchPlaylist(nullptr));
-    LoadOntoDeck = nullptr;
+    shellServices.loadOntoDeck = nullptr;
     EXPECT_EQ(mixer.crossFader.load(), 0.0);
     EXPECT_DOUBLE_EQ(mixer.crossGainA.load(), 1.0);
     char loaded[kDeckPathBytes];

@@ -3,6 +3,7 @@
 // went to which deck.
 #include "engine/Deck.h"
 #include "engine/MixerState.h"
+#include "engine/ShellServices.h"
 #include "library/DeckLoading.h"
 #include "library/Import.h"
 #include "library/Playlist.h"
@@ -40,10 +41,10 @@ protected:
     void SetUp() override
     {
         loads.clear();
-        LoadOntoDeck = &catchLoad;
+        shellServices.loadOntoDeck = &catchLoad;
         resetEngineToDefaults();
     }
-    void TearDown() override { LoadOntoDeck = nullptr; }
+    void TearDown() override { shellServices.loadOntoDeck = nullptr; }
 };
 
 TEST_F(PlaylistDecks, SendToDeckNeedsExactlyOneSelectedEntry)
@@ -91,9 +92,12 @@ TEST_F(PlaylistDecks, LaunchStartsTheFirstEntryOnDeckAWithTheMixerReset)
     decks[DeckB].loading = 0;
     static int hooksRun;
     hooksRun = 0;
-    LaunchHooks = {[] { ++hooksRun; }, [] { ++hooksRun; }, [] { ++hooksRun; }};
+    const ShellServices unbound = shellServices;
+    shellServices.clearAutoDjRun = [] { ++hooksRun; };
+    shellServices.restoreMonitorFader = [] { ++hooksRun; };
+    shellServices.showDeckControls = [] { ++hooksRun; };
     EXPECT_TRUE(launchPlaylist(nullptr));
-    LaunchHooks = {};
+    shellServices = unbound;
     EXPECT_EQ(hooksRun, 3);
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_EQ(loads[0], (std::pair<int, std::string>{0, "/music/0.mp3"}));

@@ -1,6 +1,7 @@
 // The "Record" command's dialogs: the name rule, the overwrite question in any letter
 // case, the stop question and the program's own stop.
 #include "engine/Recorder.h"
+#include "engine/ShellServices.h"
 #include "library/RecordingCommand.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/TestHome.h"
@@ -102,11 +103,11 @@ TEST_F(RecordingCommand, TheProgramsOwnStopAsksNothing)
     ASSERT_TRUE(Recorder.recording.load());
     static bool cleared;
     cleared = false;
-    ClearAutoDjListFinished = [] { cleared = true; };
+    shellServices.clearAutoDjListFinished = [] { cleared = true; };
     ASSERT_TRUE(recorderDiskGuard(10));
     user.answer(0);  // only " STOP RECORDING"
     toggleRecording(nullptr);
-    ClearAutoDjListFinished = nullptr;
+    shellServices.clearAutoDjListFinished = nullptr;
     EXPECT_FALSE(Recorder.recording.load());
     EXPECT_TRUE(cleared);
     EXPECT_FALSE(Recorder.recordStopAuto.load());

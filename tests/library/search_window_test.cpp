@@ -3,7 +3,7 @@
 // sort, Load, Play and the folder chooser.
 #include "library/MediaSearch.h"
 
-#include "engine/DeckHooks.h"
+#include "engine/ShellServices.h"
 #include "library/Import.h"
 #include "library/Playlist.h"
 #include "library/ReportList.h"
@@ -330,8 +330,8 @@ TEST_F(SearchWindowTest, StopEndsTheWalkAfterTheCurrentFileAndSearchDatHoldsTheR
     std::ofstream(music / "aaa.txt") << "walked past";
     for (int i = 0; i < 40; ++i)
         searchfiles::makeWav(music / ("take " + std::to_string(100 + i) + ".wav"), 0.01);
-    const auto previous = deckHooks.pumpMessages;
-    deckHooks.pumpMessages = pumpAndPressStop;
+    const auto previous = shellServices.pumpMessages;
+    shellServices.pumpMessages = pumpAndPressStop;
     for (bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox ? "close box" : "Stop");
         QStringList paths;
@@ -361,7 +361,7 @@ TEST_F(SearchWindowTest, StopEndsTheWalkAfterTheCurrentFileAndSearchDatHoldsTheR
         EXPECT_TRUE(stopState.statuses[1].endsWith(" ... /aaa.txt")) << stopState.statuses[1].toStdString();
         EXPECT_EQ(stopState.statuses[2], " Found : " + paths.front());
     }
-    deckHooks.pumpMessages = previous;
+    shellServices.pumpMessages = previous;
 }
 
 TEST_F(SearchWindowTest, LoadAddsTheSelectedRowsAndUnselectsTheOnesThatFail)

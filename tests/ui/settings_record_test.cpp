@@ -1,3 +1,4 @@
+#include "engine/ShellServices.h"
 #include "ui/SavedControls.h"
 #include "ui/Settings.h"
 
@@ -78,11 +79,11 @@ class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InstallSkinControlReader({});
+        shellServices.controlValue = nullptr;
         decks[0].autoStart = 1;
         decks[1].autoStart = 1;
     }
-    void TearDown() override { InstallSkinControlReader({}); }
+    void TearDown() override { shellServices.controlValue = nullptr; }
     std::filesystem::path file() const { return testsupport::homePath("settings.dat"); }
 };
 
@@ -135,7 +136,7 @@ TEST_F(SettingsFile, ControlAreaHoldsOnlyTheThirteenValues)
 {
     LoadSettings();
     // Every control of the skin has a non-zero value; only thirteen may reach the file.
-    InstallSkinControlReader([](int control) { return 0.2 + control / 1000.0; });
+    shellServices.controlValue = [](int control) { return 0.2 + control / 1000.0; };
     StoreSettings();
     Bytes written = readFile(file());
     const std::vector<int> saved = {31, 32, 33, 34, 35, 36, 53, 54, 55, 56, 57, 58, 59};
