@@ -4,14 +4,14 @@
 // WAV, 20,000 other files), reported beside `find` walking the same tree and ffprobe
 // reading the same tags (timed on 400 files and scaled to all of them).
 #include "app/MainLoop.h"
-#include "ui/Settings.h"
-#include "engine/DeckHooks.h"
+#include "engine/ShellServices.h"
 #include "engine/WavFile.h"
 #include "library/Import.h"
 #include "library/MediaPool.h"
 #include "library/MediaPoolDialog.h"
 #include "library/MediaSearch.h"
 #include "library/Playlist.h"
+#include "ui/Settings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -248,7 +248,7 @@ BENCHMARK(BM_PoolWindow)->Iterations(2)->UseManualTime()->Unit(benchmark::kMilli
 void BM_MediaSearch(benchmark::State& state)
 {
     Data& d = data();
-    deckHooks.pumpMessages = [] { PumpAndIdle(); };
+    shellServices.pumpMessages = [] { PumpAndIdle(); };
     std::snprintf(Settings.searchFolder, sizeof Settings.searchFolder, "%s/", d.searchTree().c_str());
     for (auto _ : state) {
         double seconds = 0;
@@ -264,7 +264,7 @@ void BM_MediaSearch(benchmark::State& state)
         state.SetIterationTime(seconds);
         state.counters["found"] = status.split(' ', Qt::SkipEmptyParts).value(0).toDouble();
     }
-    deckHooks.pumpMessages = nullptr;
+    shellServices.pumpMessages = nullptr;
 }
 BENCHMARK(BM_MediaSearch)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
