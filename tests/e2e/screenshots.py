@@ -23,6 +23,7 @@ FILE_BUTTON = (27, 14)
 PLAYLIST_ROW_2 = (350, 434)
 DECK_B_TURNTABLE = (716, 180)
 SECTOR = 2352
+SEARCH_DLU = (472, 298)  # the search window with two rows of file types
 
 
 def make_disc_image(folder, sources):
@@ -191,19 +192,19 @@ def take(s, out):
 
     menu(main, FILE_BUTTON, 5)
     search = xs.wait_window("^ Search For Media$")
-    search.click(*at(search, (420, 298), 230, 22))  # "Change"
+    search.click(*at(search, SEARCH_DLU, 230, 22))  # "Change"
     chooser = xs.wait_window("^CHOOSE A FOLDER IN WHICH TO SEARCH$")
     chooser.focus()
     xs.key("ctrl+a")
     xs.type_text(s.home)
     xs.key("Return")
     xs.wait_window_gone(chooser)
-    search.click(*at(search, (420, 298), 278, 48))  # "Search META Tags (Slower)"
-    search.click(*at(search, (420, 298), 109, 56))
+    search.click(*at(search, SEARCH_DLU, 278, 52))  # "Search META Tags (Slower)"
+    search.click(*at(search, SEARCH_DLU, 109, 56))
     xs.type_text("Mixora Demo")
     before = search.picture()
-    search.click(*at(search, (420, 298), 230, 56))  # "Search"
-    settled(search, (*at(search, (420, 298), 12, 84), 300, 120), before)
+    search.click(*at(search, SEARCH_DLU, 230, 56))  # "Search"
+    settled(search, (*at(search, SEARCH_DLU, 12, 84), 300, 120), before)
     search.move(0, 0)
     shoot(search, out, "search-window.png")
     close_dialog(search)

@@ -230,6 +230,35 @@ TEST(SelectionEditorDialog, ZoomInButtonDisablesItselfAndThePictureShowsTheSelec
     EXPECT_TRUE(ControlById<QPushButton>(&dialog, 8)->isEnabled());
 }
 
+// A marker at the picture's first or last column keeps its whole flag, as many white
+// pixels as a flag in the middle: centred on the line it would be cut in half.
+TEST(SelectionEditorDialog, FlagsAtThePictureEdgesStayWhole)
+{
+    LoadedDeck loaded(DeckA, sine(TrackFrames));
+    auto whiteIn = [](const QImage& p, QRect r) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += (p.pixel(x, y) & 0xFFFFFF) == 0xFFFFFFu;
+        return n;
+    };
+    const double bytes = double(loaded.deck.pcmBytes.load());
+    loaded.deck.loopStart = bytes * 0.25;
+    loaded.deck.loopEnd = bytes * 0.75;
+    SelectionEditorDialog middle(nullptr, DeckA);
+    middle.redraw();
+    const int s = int(601 * 0.25), e = int(601 * 0.75);
+    const int startFlag = whiteIn(middle.picture(), QRect(s - 8, 0, 16, 16));
+    const int endFlag = whiteIn(middle.picture(), QRect(e - 8, PictureHeight - 16, 16, 16));
+
+    loaded.deck.loopStart = 4;
+    loaded.deck.loopEnd = bytes - 4;
+    SelectionEditorDialog edges(nullptr, DeckA);
+    edges.redraw();
+    EXPECT_EQ(whiteIn(edges.picture(), QRect(0, 0, 16, 16)), startFlag);
+    EXPECT_EQ(whiteIn(edges.picture(), QRect(PictureWidth - 16, PictureHeight - 16, 16, 16)), endFlag);
+}
+
 TEST(SelectionEditorDialog, PlayCursorIsDrawnByInversion)
 {
     LoadedDeck loaded(DeckA, sine(TrackFrames));
