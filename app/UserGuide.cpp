@@ -15,7 +15,7 @@ std::string UserGuidePath()
     for (const std::string& candidate : {beside, installed, source}) {
         std::error_code error;
         if (std::filesystem::is_regular_file(candidate, error))
-            return candidate;
+            return std::filesystem::path(candidate).lexically_normal().string();
     }
     return {};
 }
