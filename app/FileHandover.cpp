@@ -55,6 +55,8 @@ struct Receiver {
 
     void deliver(std::vector<std::string> paths)
     {
+        if (paths.empty())
+            return;
         waiting.insert(waiting.end(), paths.begin(), paths.end());
         if (adding)
             return;

@@ -1,6 +1,7 @@
 // The program itself, started as a process: one copy at a time, a second copy that says
 // so and touches nothing, SIGTERM ending a run like closing its window, and the end of a
 // run whose display goes away.
+#include "tests/support/OwnNetworkNamespace.h"
 #include "tests/support/TestHome.h"
 #include "ui/Settings.h"
 
@@ -94,32 +95,9 @@ void writeLogoOffSettings(const fs::path& home)
 
 }  // namespace
 
-// The instance name is one per machine (per network namespace): a copy the user (or
-// another test) runs would answer for ours. Where unprivileged namespaces are allowed the
-// test runs itself again inside a network namespace of its own.
-bool runInOwnNamespace(const char* testName)
-{
-    if (std::getenv("MIXORA_TEST_OWN_NETNS"))
-        return false;
-    QProcess probe;
-    probe.start("unshare", {"-rn", "true"});
-    if (!probe.waitForFinished(5000) || probe.exitCode() != 0)
-        return false;
-    QProcess inner;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("MIXORA_TEST_OWN_NETNS", "1");
-    inner.setProcessEnvironment(env);
-    inner.setProcessChannelMode(QProcess::ForwardedChannels);
-    inner.start("unshare", {"-rn", QString::fromLocal8Bit(program_invocation_name),
-                            QString("--gtest_filter=ProgramProcess.") + testName});
-    EXPECT_TRUE(inner.waitForFinished(120000));
-    EXPECT_EQ(inner.exitCode(), 0) << "the test inside its own namespace failed";
-    return true;
-}
-
 TEST(ProgramProcess, SecondCopyChangesNothingAndSignalsEndTheRunLikeClosing)
 {
-    if (runInOwnNamespace("SecondCopyChangesNothingAndSignalsEndTheRunLikeClosing"))
+    if (testsupport::runInOwnNetworkNamespace())
         return;
     ProgramTurn turn;
     const fs::path home = testsupport::testHome();
@@ -235,7 +213,7 @@ TEST(ProgramProcess, LosingTheDisplayWithADialogOpenEndsInOrder)
     for (const char* tool : {"Xvfb", "xdotool"})
         if (QStandardPaths::findExecutable(tool).isEmpty())
             GTEST_SKIP() << tool << " is not installed";
-    if (runInOwnNamespace("LosingTheDisplayWithADialogOpenEndsInOrder"))
+    if (testsupport::runInOwnNetworkNamespace())
         return;
     ProgramTurn turn;
     const fs::path home = testsupport::testHome();
