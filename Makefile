@@ -1,11 +1,12 @@
 # Mixora: the two commands a newcomer needs are `make run` and `make test`.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: deps configure build run test test-asan bench fuzz e2e screenshots package clean
+.PHONY: deps configure build run test test-asan test-tsan bench fuzz e2e screenshots package clean
 
 deps:
 	@scripts/install-deps
@@ -27,6 +28,13 @@ test-asan: deps
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen MIXORA_AUDIO=virtual ASAN_OPTIONS=detect_leaks=0 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 1200
+
+# The engine tests (the render, the devices, the recorder) under ThreadSanitizer.
+test-tsan: deps
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIXORA_TSAN=ON -DMIXORA_BENCH=OFF >/dev/null
+	@cmake --build $(TSAN_BUILD) --target engine_tests -j $(JOBS)
+	QT_QPA_PLATFORM=offscreen MIXORA_AUDIO=virtual TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	  $(TSAN_BUILD)/bin/engine_tests
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
@@ -51,4 +59,4 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

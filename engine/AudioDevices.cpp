@@ -217,7 +217,7 @@ void onMasterBufferDone(AudioQueue& queue, AudioBlock& block)
     blockRenderedEvent.set();
     queue.queueAgain(block);
     audioCounters.masterBlocksPlayed += 1;
-    if (auto tap = MasterBlockTap)
+    if (const BlockTap tap = MasterBlockTap.load(std::memory_order_acquire))
         tap(block.data.data(), block.bytes);
 }
 
@@ -321,9 +321,7 @@ AudioOutput* restartAudio(AudioOutput* master, uint32_t blockBytes, uint32_t blo
     closeAudio(master);
     AudioRestartRequested = 0;
     AudioClosedAck = 0;
-    {
-        std::lock_guard<std::mutex> hold(auxInFifo.lock);
-        std::memset(auxInFifo.data, 0, sizeof auxInFifo.data);
-    }
+    // No audio thread runs here.
+    std::memset(auxInFifo.data, 0, sizeof auxInFifo.data);
     return openAudio(44100, blockBytes, blockCount, masterDevice, &renderBlock);
 }

@@ -60,8 +60,10 @@ void waitForRenderedBlock();
 inline std::vector<int16_t> monitorScratch;
 
 // The recorder's block tap: called with every master block right after it is rendered
-// and queued. Master callback thread.
-inline void (*MasterBlockTap)(const void* block, std::size_t bytes) = nullptr;
+// and queued. Master callback thread. Stored by the recorder (release), read by the
+// callback (acquire).
+using BlockTap = void (*)(const void* block, std::size_t bytes);
+inline std::atomic<BlockTap> MasterBlockTap{nullptr};
 
 // The fill routine of the master queue: renderBlock.
 using RenderProc = void (*)(int16_t* out, uint32_t bytes);

@@ -49,37 +49,61 @@ void shiftDown(uint32_t n)
     auxInFifo.base = (auxInFifo.base + n) & kMask;
 }
 
+// Consumer side: every block that arrived, in order, then a rewind asked for meanwhile.
+void takeArrivals()
+{
+    uint32_t bytes = 0;
+    while (auxInFifo.arriving.read(&bytes, sizeof bytes) == sizeof bytes) {
+        const uint32_t stored = std::min(bytes, kAuxInFifoBytes);
+        const uint32_t at = auxInFifo.writeOffset;
+        const uint32_t room = at < kAuxInFifoBytes ? kAuxInFifoBytes - at : 0;
+        const uint32_t kept = std::min(stored, room);
+        for (uint32_t done = 0; done < kept;) {
+            uint8_t chunk[4096];
+            const uint32_t len = auxInFifo.arriving.read(chunk, std::min<uint32_t>(sizeof chunk, kept - done));
+            writeRing(at + done, chunk, len);
+            done += len;
+        }
+        auxInFifo.arriving.consume(stored - kept);
+        uint64_t next = uint64_t(at) + bytes;
+        if (next + bytes > kAuxInFifoBytes)
+            next = 0;
+        auxInFifo.writeOffset = static_cast<uint32_t>(next);
+    }
+    const uint32_t asked = auxInFifo.rewindsAsked.load();
+    if (asked != auxInFifo.rewindsDone) {
+        auxInFifo.rewindsDone = asked;
+        auxInFifo.writeOffset = 0;
+    }
+}
+
 }  // namespace
 
 void auxInAppend(const void* block, uint32_t bytes)
 {
-    std::lock_guard<std::mutex> guard(auxInFifo.lock);
-    const uint32_t at = auxInFifo.writeOffset;
-    const uint32_t room = at < kAuxInFifoBytes ? kAuxInFifoBytes - at : 0;
-    writeRing(at, static_cast<const uint8_t*>(block), std::min(bytes, room));
-    uint64_t next = uint64_t(at) + bytes;
-    if (next + bytes > kAuxInFifoBytes)
-        next = 0;
-    auxInFifo.writeOffset = static_cast<uint32_t>(next);
-    auxInFifo.dataArrived = 1;
+    // A block larger than the FIFO only ever keeps its head.
+    const uint32_t n = std::min(bytes, kAuxInFifoBytes);
+    if (auxInFifo.arriving.write(&bytes, sizeof bytes, block, n))
+        auxInFifo.dataArrived = 1;
 }
 
 void auxInRewind()
 {
-    std::lock_guard<std::mutex> guard(auxInFifo.lock);
-    auxInFifo.writeOffset = 0;
+    auxInFifo.rewindsAsked = auxInFifo.rewindsAsked.load() + 1;
 }
 
 void auxInClear()
 {
-    std::lock_guard<std::mutex> guard(auxInFifo.lock);
+    // What arrived before is in the buffer, as if appended at once; only the offsets go.
+    takeArrivals();
+    auxInFifo.rewindsDone = auxInFifo.rewindsAsked.load();
     auxInFifo.writeOffset = 0;
     auxInFifo.dataArrived = 0;
 }
 
 bool auxInTakeBlock(int16_t* dest, uint32_t bytes)
 {
-    std::lock_guard<std::mutex> guard(auxInFifo.lock);
+    takeArrivals();
     if (!auxInFifo.dataArrived.load())
         return false;
     const uint32_t n = std::min(bytes, kAuxInFifoBytes);
@@ -89,9 +113,15 @@ bool auxInTakeBlock(int16_t* dest, uint32_t bytes)
     return true;
 }
 
+uint32_t auxInWriteOffset()
+{
+    takeArrivals();
+    return auxInFifo.writeOffset;
+}
+
 void auxInPeek(void* dest, uint32_t from, uint32_t bytes)
 {
-    std::lock_guard<std::mutex> guard(auxInFifo.lock);
+    takeArrivals();
     const uint32_t n = from < kAuxInFifoBytes ? std::min(bytes, kAuxInFifoBytes - from) : 0;
     readRing(static_cast<uint8_t*>(dest), from, n);
 }

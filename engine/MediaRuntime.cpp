@@ -4,6 +4,7 @@
 // resample.
 #include "engine/MediaRuntime.h"
 
+#include "engine/RealTime.h"
 #include "engine/RegularFile.h"
 
 extern "C" {
@@ -376,6 +377,7 @@ void WmaWriterCloser::operator()(WmaWriter* writer) const { delete writer; }
 
 WmaWriterPtr beginWmaWriting(const char* path, WmaProfile profile, const MediaTags& tags)
 {
+    guardNotRealTime(RealTimeOffence::FileAccess);
     quietLibraries();
     WmaWriterPtr w(new WmaWriter);
     const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_WMAV2);

@@ -58,8 +58,6 @@ void setPhaserRate(DeckId id, double v)
 
 void resetEngineState()
 {
-    // Start-up work: the audio threads must be stopped, never the caller.
-    MIXORA_ASSERT_NOT_REALTIME();
     const MixerState controls = mixer;
     mixer = MixerState{};
     for (int id = 0; id < 2; ++id) {

@@ -96,6 +96,8 @@ private:
                         PaStreamCallbackFlags, void* self)
     {
         markAudioThread();
+        // The whole callback is real-time: the queues, the render, the tap, the aux-in.
+        RealTimeScope realTime;
         auto* s = static_cast<PortAudioStream*>(self);
         const auto n = static_cast<uint32_t>(frames);
         if (s->output) {

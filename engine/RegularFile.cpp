@@ -1,5 +1,7 @@
 #include "engine/RegularFile.h"
 
+#include "engine/RealTime.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -7,12 +9,14 @@
 
 bool isRegularFile(const char* path)
 {
+    guardNotRealTime(RealTimeOffence::FileAccess);
     struct stat st;
     return path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 int openRegularFileDescriptor(const char* path, FileAccess access)
 {
+    guardNotRealTime(RealTimeOffence::FileAccess);
     struct stat st;
     if (!path)
         return errno = ENOENT, -1;

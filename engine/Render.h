@@ -5,8 +5,9 @@
 // renderBlock runs on the master device's callback thread, renderMonitorBlock on the
 // monitor device's; neither overlaps itself. They read the decks, the mixer and the
 // control values once per frame without locks (the sampler slots once per block, see
-// SamplerMix.h), allocate nothing, touch no file and wait for nothing; the only lock is
-// the aux-in FIFO's, once per block. Both mark their thread real-time while they run.
+// SamplerMix.h), allocate nothing, lock nothing, touch no file and wait for nothing (the
+// aux-in arrives through a lock-free ring, AuxInFifo.h). Both mark their thread real-time
+// while they run, as the device callbacks around them do (RealTime.h).
 //
 // Who feeds them: the device callbacks call them once per buffer; the loader fills the
 // deck buffers (Deck.h); the transport drives speed, playing and the positions; the skin

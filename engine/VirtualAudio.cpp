@@ -85,11 +85,15 @@ public:
     }
 
     // One callback: the output pulls a buffer (and the capture keeps it), or the input
-    // pushes the next piece of its source.
+    // pushes the next piece of its source. The program's side of the callback runs
+    // real-time; the capture file stands for the sound card and is written outside it.
     void tick()
     {
         if (output_) {
-            output_->pull(buffer_.data(), frames_);
+            {
+                RealTimeScope realTime;
+                output_->pull(buffer_.data(), frames_);
+            }
             if (capture_)
                 std::fwrite(buffer_.data(), 4, frames_, capture_);
         } else if (input_) {
@@ -98,6 +102,7 @@ public:
             std::size_t n = std::min(buffer_.size(), auxSource_.size() - from);
             std::copy_n(auxSource_.begin() + std::ptrdiff_t(from), n, buffer_.begin());
             auxPlayed_ += n;
+            RealTimeScope realTime;
             input_->push(buffer_.data(), frames_);
         }
     }

@@ -1,5 +1,6 @@
 #include "engine/WavFile.h"
 
+#include "engine/RealTime.h"
 #include "engine/RegularFile.h"
 
 #include <climits>
@@ -158,6 +159,7 @@ void closeWav(WavReaderPtr& reader) { reader.reset(); }
 
 bool createWav(const char* path, std::uint32_t sampleRate, std::uint16_t bits, std::uint16_t channels)
 {
+    guardNotRealTime(RealTimeOffence::FileAccess);
     std::FILE* f = std::fopen(path, "wb+");
     if (!f)
         return false;
@@ -183,6 +185,7 @@ bool createWav(const char* path, std::uint32_t sampleRate, std::uint16_t bits, s
 
 bool finishWav(const char* path)
 {
+    guardNotRealTime(RealTimeOffence::FileAccess);
     std::FILE* f = std::fopen(path, "rb+");
     if (!f)
         return false;

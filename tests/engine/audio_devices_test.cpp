@@ -269,10 +269,7 @@ TEST_F(AudioDevicesTest, AuxInFeedsTheFifoUnlessNotFullDuplex)
     advanceVirtualAudio(3);
     EXPECT_EQ(audioCounters.auxBlocksFilled.load(), 3u);
     EXPECT_EQ(auxInFifo.dataArrived.load(), 1u);
-    {
-        std::lock_guard<std::mutex> hold(auxInFifo.lock);
-        EXPECT_EQ(auxInFifo.writeOffset, 3u * 2048u);
-    }
+    EXPECT_EQ(auxInWriteOffset(), 3u * 2048u);
     std::vector<int16_t> head(1024);
     ASSERT_TRUE(auxInTakeBlock(head.data(), 2048));
     EXPECT_NEAR(head[200], 1049, 2) << "frame 100 is source frame 50 (after the resampler's first frame)";

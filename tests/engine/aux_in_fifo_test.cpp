@@ -122,10 +122,10 @@ TEST(AuxInFifo, WriteOffsetGoesBackWhenTheNextBlockWouldNotFit)
     for (const Step s : {Step{1, 32768}, Step{30, 31 * 32768}, Step{1, 0}, Step{1, 32768}}) {
         for (uint32_t i = 0; i < s.appends; ++i)
             auxInAppend(block.data(), 32768);
-        EXPECT_EQ(auxInFifo.writeOffset, s.offset);
+        EXPECT_EQ(auxInWriteOffset(), s.offset);
     }
     auxInClear();
-    EXPECT_EQ(auxInFifo.writeOffset, 0u);
+    EXPECT_EQ(auxInWriteOffset(), 0u);
     EXPECT_EQ(auxInFifo.dataArrived.load(), 0u);
 }
 

@@ -1,5 +1,6 @@
 // The recorder: whole blocks behind a 44-byte header, sizes right after the stop, a stop
-// racing the tap, the disk guard, and a recording that survives a killed program.
+// racing the tap, a stalled disk, the disk guard, and a recording that survives a killed
+// program.
 #include "engine/AudioDevices.h"
 #include "engine/EngineFlags.h"
 #include "engine/MixerState.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -141,6 +143,67 @@ TEST(Recorder, AStopRacingTheTapLeavesOnlyWholeBlocks)
         ASSERT_EQ((file.size() - 44) % Block, 0u) << "round " << round;
         ASSERT_EQ(le32(file, 40), file.size() - 44);
     }
+}
+
+// The disk stalls (the file write blocks) while the tap goes on: what the ring holds comes
+// through whole; blocks past it become silence of the same length, counted and reported
+// once; the recording goes on after the stall.
+TEST(Recorder, AStalledDiskLosesNothingTheRingHolds)
+{
+    static std::atomic<bool> stalled;
+    static std::atomic<int> reports;
+    static std::atomic<uint64_t> reportedBytes;
+    RecorderFileWrite = [](int fd, const void* data, size_t bytes) -> ssize_t {
+        while (stalled.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return ::write(fd, data, bytes);
+    };
+    RecorderLossHook = [](uint64_t lost) {
+        ++reports;
+        reportedBytes = lost;
+    };
+    constexpr uint32_t ringBlocks = kRecordRingBytes / Block;
+    constexpr uint32_t after = 10;  // blocks once the disk is back
+    for (const uint32_t during : {ringBlocks, ringBlocks + 44}) {
+        const uint32_t lost = during - std::min(during, ringBlocks);
+        stalled = true;
+        reports = 0;
+        const std::string path = testsupport::homePath("stalled.wav").string();
+        startRecording(path.c_str());
+        std::atomic<bool> writing{true};
+        std::thread writer([&] {
+            while (writing.load())
+                recorderHousekeeping();
+        });
+        for (uint32_t n = 0; n < during; ++n)
+            recordBlock(blockOf(n).data(), Block);
+        stalled = false;
+        for (int wait = 0; wait < 10000 && Recorder.writtenBytes.load() < uint64_t(during - lost) * Block; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (uint32_t n = during; n < during + after; ++n)
+            recordBlock(blockOf(n).data(), Block);
+        writing = false;
+        writer.join();
+        stopRecording();
+
+        EXPECT_EQ(Recorder.lostBytes.load(), uint64_t(lost) * Block) << during;
+        EXPECT_EQ(Recorder.stalls.load(), lost ? 1u : 0u) << during;
+        EXPECT_EQ(reports.load(), lost ? 1 : 0) << during;
+        if (lost)
+            EXPECT_EQ(reportedBytes.load(), uint64_t(lost) * Block);
+        const std::vector<uint8_t> file = readAll(path);
+        ASSERT_EQ(file.size(), 44 + size_t(during + after) * Block) << "the timeline is kept";
+        EXPECT_EQ(le32(file, 40), (during + after) * Block);
+        const std::vector<uint8_t> silence(Block, 0);
+        for (uint32_t n = 0; n < during + after; ++n) {
+            const bool silenced = n >= during - lost && n < during;
+            ASSERT_EQ(std::memcmp(&file[44 + size_t(n) * Block], silenced ? silence.data() : blockOf(n).data(), Block),
+                      0)
+                << "block " << n << " of " << during;
+        }
+    }
+    RecorderFileWrite = nullptr;
+    RecorderLossHook = nullptr;
 }
 
 TEST(Recorder, AFileThatCannotBeMadeRecordsNothing)

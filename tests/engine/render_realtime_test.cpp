@@ -1,6 +1,6 @@
-// The render on the audio thread: it must not allocate, and with every feature on it
-// produces the same block as the stored reference (the actual output is written beside
-// it when they differ).
+// The render on the audio thread: it commits no real-time offence, and with every feature
+// on it produces the same block as the stored reference (the actual output is written
+// beside it when they differ).
 #include "tests/engine/RenderFixture.h"
 
 #include "engine/EngineFlags.h"
@@ -18,39 +18,6 @@
 #include <iterator>
 #include <new>
 #include <thread>
-
-// Every allocation of this test program passes here; those made on a thread marked
-// real-time are counted.
-namespace {
-std::atomic<int> realTimeAllocations{0};
-}
-
-namespace {
-void* countedAllocation(std::size_t n) noexcept
-{
-    if (onRealTimeThread())
-        realTimeAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-}  // namespace
-
-// All the plain forms, so that every one of them pairs malloc with free (AddressSanitizer
-// checks the pairing).
-void* operator new(std::size_t n)
-{
-    if (void* p = countedAllocation(n))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return countedAllocation(n); }
-void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return countedAllocation(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 using namespace rendertest;
 
@@ -105,13 +72,16 @@ protected:
 
 TEST_F(FullMix, RenderAllocatesNothing)
 {
+    resetRealTimeOffences();
     {
-        // The counter sees an allocation made on a real-time thread.
+        // The guard sees an allocation made on a real-time thread.
+        RealTimeOffenceTrial trial;
         RealTimeScope scope;
         // Called directly: a new-expression paired with delete may be optimised away.
         ::operator delete(::operator new(16));
     }
-    ASSERT_EQ(realTimeAllocations.exchange(0), 1);
+    ASSERT_EQ(realTimeOffences(RealTimeOffence::Allocation), 1u);
+    resetRealTimeOffences();
     const std::vector<int16_t> mic = sinePcm(2048, 1000.0, 9000.0);
     std::vector<int16_t> out(4096), monitor(4096);
     for (int b = 0; b < 20; ++b) {
@@ -119,7 +89,7 @@ TEST_F(FullMix, RenderAllocatesNothing)
         renderBlock(out.data(), 8192);
         renderMonitorBlock(monitor.data(), 8192);
     }
-    EXPECT_EQ(realTimeAllocations.load(), 0);
+    EXPECT_EQ(realTimeOffenceTotal(), 0u);
     EXPECT_FALSE(onRealTimeThread());
 }
 
