@@ -18,6 +18,7 @@
 #include "app/SkinPointer.h"
 #include "app/SkinResources.h"
 #include "engine/DeckEffects.h"
+#include "engine/DeckRequests.h"
 #include "engine/MixerState.h"
 #include "engine/Recorder.h"
 #include "engine/Transport.h"
@@ -112,13 +113,12 @@ void stripRelease(DeckId id, int x)
     if (!deck.hasAudio || RefreshMouse.stripDragged)
         return;
     const double p = StripPosition(id, x);
-    if (deck.startPos + deck.loadedBytes >= p) {
-        deck.playPos = p;
-        syncMonitorCopy();
-    }
+    const bool decoded = deck.startPos + deck.loadedBytes >= p;
+    if (decoded)
+        requestSeek(deck, p);
     if (SkinMouse.selectionMode[id] == 2)
         SkinMouse.selectionMode[id] = 0;
-    showArmAtPosition(id);
+    showArmAt(id, decoded ? p : deck.playPos.load());
     if (id == DeckB)
         RedrawControl(Skin::PitchFaderB);
     if (deck.autoStart) {

@@ -14,6 +14,7 @@
 #include "app/SkinPointer.h"
 #include "app/SkinResources.h"
 #include "engine/DeckEffects.h"
+#include "engine/DeckRequests.h"
 #include "engine/MixerState.h"
 #include "engine/Transport.h"
 #include "library/Playlist.h"
@@ -77,8 +78,7 @@ void beatDisplayDrag(int x, int y)
     const double p = deck.playPos + d;
     if (p < deck.startPos || p > deck.endPos)
         return;
-    deck.playPos = p;
-    syncMonitorCopy();
+    requestSeekBy(deck, d);
 }
 
 void hoverSelect()

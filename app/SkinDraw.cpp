@@ -28,7 +28,7 @@ void DrawControl(int n)
 {
     SkinControl& c = SkinControls[n];
     if (n == Skin::MonitorSwitchA || n == Skin::MonitorSwitchB)
-        monitorCopy = decks[n - Skin::MonitorSwitchA];
+        syncMonitorCopyFrom(decks[n - Skin::MonitorSwitchA]);
     switch (c.kind.load()) {
     case KindSlider:
         if (c.minValue == 0.0 && c.maxValue == 0.0)

@@ -1,6 +1,7 @@
 #include "engine/AudioDevices.h"
 
 #include "engine/AuxInFifo.h"
+#include "engine/DeckRequests.h"
 #include "engine/EngineFlags.h"
 #include "engine/Render.h"
 
@@ -130,6 +131,14 @@ std::unique_ptr<AudioOutput> masterOut;
 std::unique_ptr<AudioOutput> monitorOut;
 std::unique_ptr<AudioInput> auxIn;
 std::atomic<bool> closingNow{false};
+bool decksClaimed = false;  // the master output plays the render, which owns the decks
+
+void releaseDecks()
+{
+    if (decksClaimed)
+        releaseDecksFromRender();
+    decksClaimed = false;
+}
 
 // A setting value as a backend device: -1 the default device, n device n.
 int backendDevice(uint32_t setting) { return setting == 1 ? -1 : int(setting) - 2; }
@@ -265,13 +274,24 @@ AudioOutput* openAudio(uint32_t sampleRate, uint32_t blockBytes, uint32_t blockC
     audioCounters.auxBlocksFilled = 0;
     monitorScratch.assign(blockBytes / 2, 0);
 
-    if (masterDevice != 0 && renderProc)
+    if (masterDevice != 0 && renderProc) {
+        // The render owns the decks' moving fields from its first block on.
+        decksClaimed = renderProc == &renderBlock;
+        if (decksClaimed)
+            claimDecksForRender();
         masterOut = openOutput(masterDevice, sampleRate, blockBytes, blockCount, renderProc, &onMasterBufferDone,
                                AudioStreamRole::Master);
+        if (!masterOut)
+            releaseDecks();
+    }
     const uint32_t monitorDevice = audioOptions.monitorDevice;
-    if (audioDeviceCount(AudioDeviceKind::Output) > 1 && monitorDevice != 0 && monitorDevice != masterDevice)
+    if (audioDeviceCount(AudioDeviceKind::Output) > 1 && monitorDevice != 0 && monitorDevice != masterDevice) {
+        claimMonitorForRender();
         monitorOut = openOutput(monitorDevice, sampleRate, blockBytes, blockCount, nullptr, &onMonitorBufferDone,
                                 AudioStreamRole::Monitor);
+        if (!monitorOut)
+            releaseMonitorFromRender();
+    }
     if (!audioOptions.notFullDuplex && audioOptions.auxInDevice != 0) {
         auxIn = std::make_unique<AudioInput>();
         auxIn->queue.setUp(blockCount, blockBytes, nullptr, &onAuxBufferFilled);
@@ -300,8 +320,12 @@ void closeAudio(AudioOutput*)
     closingNow.store(true);
     blockRenderedEvent.set();
     monitorRenderedEvent.set();
+    const bool monitorWasOpen = monitorOut != nullptr;
     closeOutput(masterOut);
+    releaseDecks();
     closeOutput(monitorOut);
+    if (monitorWasOpen)
+        releaseMonitorFromRender();
     if (auxIn) {
         // Reset: recording stops and every buffer still queued comes back at once.
         auxIn->stream.reset();

@@ -1,5 +1,7 @@
 #include "engine/Deck.h"
 
+#include "engine/DeckRequests.h"
+
 void resetDeck(Deck& deck, DeckId id)
 {
     deck = Deck{};
@@ -19,9 +21,15 @@ Deck& monitorDeck()
                                                                            : decks[DeckA];
 }
 
+void syncMonitorCopyFrom(const Deck& deck)
+{
+    static_cast<DeckState&>(monitorCopy) = deck;
+    requestMonitorSeek(deck.playPos.load());
+}
+
 void syncMonitorCopy()
 {
-    monitorCopy = monitorDeck();
+    syncMonitorCopyFrom(monitorDeck());
 }
 
 void setDeckPath(Deck& deck, const char* text)

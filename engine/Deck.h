@@ -5,16 +5,25 @@
 // stereo at 44100 Hz, 4 bytes per frame, 176400 bytes per second) with a fractional part;
 // a speed is source frames per output frame (1.0 recorded speed, negative backwards).
 //
-// Every field is a Shared<T>: each has one writer at a time and is read by the other
-// threads without locks, and the record can still be copied whole (syncMonitorCopy).
+// Every field is a Shared<T>: each has one writer and is read by the other threads
+// without locks, and the record can still be copied whole (syncMonitorCopy).
 // Writers:
-//   - the loader (main thread) fills path, pcm, pcmBytes, markers, overview, positions;
-//     it publishes a new buffer by storing pcm (publish), pcmBytes, startPos, playPos,
-//     endPos and only then hasAudio = 1. Before freeing a buffer it clears hasAudio and
-//     waits until the render has finished the block it was working on.
-//   - the transport (refresh thread) drives speed, playing, ended, positions on seeks;
-//   - the render (master audio thread) advances playPos and writes ended, level,
-//     levelTarget, beatFlash, stretchHead and the phaser fields.
+//   - the loader (main thread) fills path, pcm, pcmBytes, markers, overview and the
+//     positions. It publishes a new buffer by storing pcm, pcmBytes, startPos, endPos and
+//     only then hasAudio = 1 (publish; the render loads it with acquire). Before freeing a
+//     buffer it clears hasAudio and waits until the render has finished the block it was
+//     working on. While it decodes (pcmFilling) it publishes pcmFilled (release) after
+//     the bytes below it, and markerCount after the entries below it; the render plays
+//     silence beyond pcmFilled and reads no marker at or past markerCount.
+//   - the render (master audio thread) alone writes playPos, stretchHead, stretchOn,
+//     level, beatCrossings, phaserPos and phaserFalling. Every other thread moves the
+//     position, the time-stretch and the effect repeat through the request verbs of
+//     DeckRequests.h, which the render applies at its next frame (or the caller at once
+//     while no render runs). The render also sets ended when the deck runs out, sweeps
+//     phaserOffset while the phaser is on, and latches levelTarget from the level fader.
+//   - the transport (refresh thread) drives speed, playing, ended, nudge and the beat
+//     lamp (beatFlash); the mixer controls and the fades (main and refresh thread) set
+//     levelTarget, filterCutoff and the phaser settings (phaserOffset when it goes off).
 #include "engine/Shared.h"
 
 #include <cstdint>
@@ -36,7 +45,8 @@ inline constexpr uint32_t kMaxMarkers = 16384;
 // Units of 100 ns of track time per byte of position (regions are stored in them).
 inline constexpr double kUnitsPerByte = 56.68934240362812;
 
-struct Deck {
+// Every field of a deck but its play position: what syncMonitorCopy copies in one.
+struct DeckState {
     Shared<uint32_t> deckId;
     Shared<char> path[kDeckPathBytes];  // NUL-terminated, at most 1023 characters
     Shared<uint32_t> ended;             // ran into the end; silent until cleared
@@ -56,13 +66,14 @@ struct Deck {
     Shared<double> stretchAmount;       // 0.0 .. 0.99; the user sees 1 - amount
     Shared<double> stretchFadeStep;     // 0.01
     Shared<uint32_t> playlistIndex;
-    Shared<uint32_t> beatFlash;         // 100 at each marker crossing, counted down per ms
+    Shared<uint32_t> beatCrossings;     // render: beat-marker crossings so far
+    Shared<uint32_t> beatCrossingsSeen; // transport: the crossings it has lit the lamp for
+    Shared<uint32_t> beatFlash;         // transport: 100 at each crossing, counted down per ms
     Shared<double> loadedBytes;
     Shared<double> platterAngleSum;
     Shared<double> platterLastAngle;    // -999.0: none
     Shared<double> platterSpin;
     Shared<double> startPos;
-    Shared<double> playPos;
     Shared<double> endPos;              // startPos + pcmBytes
     Shared<double> scratchAnchor;
     Shared<uint32_t> sourceFormat;      // format tag (low 16 bits), channels (high 16 bits)
@@ -87,14 +98,22 @@ struct Deck {
     Shared<double> loopEnd;
     Shared<uint32_t> loopOn;            // 1 while the loop region is active
     DeckRegion regions[5];
-    Shared<uint32_t> markerCount;       // at least 1 once loaded
+    Shared<uint32_t> markerCount;       // at least 1 once loaded; publish() after the entries
     Shared<MarkerEntry*> markers;
     Shared<int16_t*> pcm;               // interleaved stereo; publish() it, then hasAudio
     Shared<uint32_t> pcmBytes;          // multiple of 4
+    Shared<uint32_t> pcmFilling;        // 1 while the loader writes into pcm
+    Shared<uint32_t> pcmFilled;         // bytes written so far; publish() after them
     Shared<uint8_t*> overview;
     Shared<uint32_t> overviewBytes;
     Shared<uint32_t> autoFade;          // 0 none, 1 fading in, 2 fading out
     Shared<uint32_t> region1Cued;
+};
+
+struct Deck : DeckState {
+    // The render's alone while it runs (DeckRequests.h); for the monitor copy, the monitor
+    // render's.
+    Shared<double> playPos;
 };
 
 // The two decks, indexed by DeckId, and the monitor deck copy that the monitor render
@@ -109,10 +128,12 @@ void resetDeck(Deck& deck, DeckId id);
 // The deck whose onMonitor is set (Deck A if neither is).
 Deck& monitorDeck();
 
-// Copies the whole record of the deck on the monitor into monitorCopy. Called after every
-// jump of a play position (render, loader, transport). Allocates nothing; safe on any
-// thread.
+// Copies the whole record of the deck on the monitor into monitorCopy; the copy's play
+// position follows through requestMonitorSeek (DeckRequests.h). Called after every jump of
+// a play position (render, loader, transport). Allocates nothing; safe on any thread.
 void syncMonitorCopy();
+// The same from a given deck (the monitor lamp being drawn).
+void syncMonitorCopyFrom(const Deck& deck);
 
 // Stores a path into deck.path, cut to 1023 characters and NUL-padded.
 void setDeckPath(Deck& deck, const char* text);

@@ -1,6 +1,7 @@
 #include "engine/DeckEffects.h"
 
 #include "engine/DeckLoader.h"
+#include "engine/DeckRequests.h"
 #include "engine/DeckSettings.h"
 #include "engine/EffectRepeat.h"
 #include "engine/FadeCurve.h"
@@ -116,60 +117,56 @@ void armEffectRepeat(DeckId id)
     const double bpm = deck.bpm;
     if (!deck.hasAudio.load() || !(bpm > 0.0))
         return;
-    EffectRepeat& fx = effectRepeat[id];
-    fx.armed = 0;
-    fx.repeatScale = 1.0;
-    fx.repeatCount = 0;
-    fx.repeatShrink = 5e-07;
-    fx.repeatPhase = 0;
-    fx.repeatsPerSize = 2;
     const double length = 60.0 / bpm * 705600.0;
-    fx.repeatLength = length;
     const double loopStart = deck.loopStart;
-    if (deck.loopEnd.load() - loopStart > 60.0 / bpm * 176400.0) {
-        fx.repeatBase = loopStart;
-        deck.playPos = loopStart;
-        syncMonitorCopy();
-    } else {
-        fx.repeatBase = deck.playPos.load() - length;
-    }
-    fx.armed = 1;
+    const bool fromLoop = deck.loopEnd.load() - loopStart > 60.0 / bpm * 176400.0;
+    requestEffectRepeat(id, length, fromLoop ? loopStart : std::nan(""));
 }
 
 void disarmEffectRepeat(DeckId id)
 {
-    effectRepeat[id].armed = 0;
+    requestEffectRepeatOff(id);
 }
 
-void timeStretchText(DeckId id, char* out, size_t outBytes)
+namespace {
+
+// The status text for the time-stretch on or off (a toggle shows what it asked for before
+// the render has taken it).
+void stretchText(DeckId id, bool on, char* out, size_t outBytes)
 {
-    const Deck& deck = decks[id];
     const char* name = id == DeckA ? "Deck A" : "Deck B";
-    const double shown = 1.0 - deck.stretchAmount.load();
-    if (deck.stretchOn.load())
+    const double shown = 1.0 - decks[id].stretchAmount.load();
+    if (on)
         std::snprintf(out, outBytes, "%s - TimeStretch: (ON) %.2f", name, shown);
     else
         std::snprintf(out, outBytes, "%s - TimeStretch:  (OFF) %.2f", name, shown);
 }
 
-void showTimeStretchStatus(DeckId id)
+void showStretchStatus(DeckId id, bool on)
 {
     char text[64];
-    timeStretchText(id, text, sizeof text);
+    stretchText(id, on, text, sizeof text);
     if (shellServices.showStatusText)
         shellServices.showStatusText(id == DeckA ? 1 : 2, text);
 }
 
+}  // namespace
+
+void timeStretchText(DeckId id, char* out, size_t outBytes)
+{
+    stretchText(id, decks[id].stretchOn.load() != 0, out, outBytes);
+}
+
+void showTimeStretchStatus(DeckId id)
+{
+    showStretchStatus(id, decks[id].stretchOn.load() != 0);
+}
+
 void toggleTimeStretch(DeckId id)
 {
-    Deck& deck = decks[id];
-    if (deck.stretchOn.load()) {
-        deck.stretchOn = 0;
-    } else {
-        deck.stretchHead = deck.playPos.load();
-        deck.stretchOn = 1;
-    }
-    showTimeStretchStatus(id);
+    const bool on = !decks[id].stretchOn.load();
+    requestTimeStretch(id, on);
+    showStretchStatus(id, on);
 }
 
 void stretchMore(DeckId id)

@@ -1,7 +1,10 @@
 #include "engine/DeckLoader.h"
 
+#include "engine/DeckRequests.h"
+
 #include "engine/AudioDevices.h"
 #include "engine/AudioFileTypes.h"
+#include "engine/DeckRequests.h"
 #include "engine/DeckSettings.h"
 #include "engine/EngineFlags.h"
 #include "engine/LoadAnalysis.h"
@@ -153,7 +156,7 @@ void prepareDeck(LoadJob& job)
 
     deck.markers = new MarkerEntry[kMaxMarkers];
     deck.markers.load()[0] = 0u;
-    deck.markerCount = 1;
+    deck.markerCount.publish(1);
     deck.loopStart = 0.0;
     deck.loopEnd = 0.0;
     deck.loopOn = 0;
@@ -210,11 +213,13 @@ bool allocateBuffers(LoadJob& job, double pcmBytesWanted)
     deck.overview = overview;
     deck.overviewBytes = overviewBytes;
     deck.startPos = 0.0;
-    deck.playPos = 0.0;
+    requestSeek(deck, 0.0);
     deck.endPos = double(pcmBytes);
     deck.pcmBytes = pcmBytes;
-    deck.pcm.publish(pcm);
-    deck.hasAudio = 1;
+    deck.pcmFilled = 0;
+    deck.pcmFilling = 1;
+    deck.pcm.store(pcm);
+    deck.hasAudio.publish(1);
     syncMonitorCopy();
 
     DeckEntryInfo entry;
@@ -313,8 +318,11 @@ bool decodeChunk(LoadJob& job, std::span<const uint8_t> source)
         // last part second of an MP3 or WMA), which is left out whole.
         length = !job.wholeSeconds && job.writeOffset < pcmBytes ? pcmBytes - job.writeOffset : 0;
     }
-    if (pcm && length)
+    if (pcm && length) {
         std::memcpy(pcm + job.writeOffset, chunk.data(), length);
+        // The render reads no byte at or past this.
+        deck.pcmFilled.publish(uint32_t(job.writeOffset + length));
+    }
     job.writeOffset += chunk.size();
     return true;
 }
@@ -451,6 +459,7 @@ void abortLoad(LoadJob& job)
     Deck& deck = job.deck;
     silenceDeck(deck);
     deck.loading = 0;
+    deck.pcmFilling.publish(0);
     destroyTempo(job, false);
     deck.bpm = clampedTempo(deck.bpm);
     freePcm(deck);
@@ -476,6 +485,7 @@ void finishLoad(LoadJob& job)
     if (!job.foundInPool && shellServices.addPoolRecord)
         shellServices.addPoolRecord(job.info, deck.bpm);
     deck.loading = 0;
+    deck.pcmFilling.publish(0);
     deck.loadComplete = 1;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
-// EffectRepeat: the state of "The 'Matrix' Effect" of one deck. The deck effects arm it
-// (main thread); the render carries it out frame by frame and disarms it at the end.
+// EffectRepeat: the state of "The 'Matrix' Effect" of one deck. The deck effects ask for
+// it (requestEffectRepeat, DeckRequests.h); the render alone writes it while it owns the
+// decks: it arms it when it takes the request, carries it out frame by frame and disarms
+// it at the end.
 #include "engine/Shared.h"
 
 #include <cstdint>

@@ -94,7 +94,7 @@ void analyseFrame(LoadAnalysis& a, Deck& deck, double x, uint64_t frame)
             MarkerEntry* markers = deck.markers.load();
             if (markers && count < kMaxMarkers) {
                 markers[count] = uint32_t(frame * 4);
-                deck.markerCount = count + 1;
+                deck.markerCount.publish(count + 1);
             }
             a.markerHoldoff = kMarkerHoldoff;
         }

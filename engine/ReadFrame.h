@@ -105,10 +105,16 @@ struct DeckSpan {
     double endPos;
 };
 
+// While the loader still writes into the buffer only what it has published is read; the
+// rest plays as silence, as the zero pages of a fresh buffer would.
 inline DeckSpan spanOf(const Deck& deck)
 {
     const int16_t* pcm = deck.pcm;
-    const uint32_t pcmBytes = deck.pcmBytes;
+    uint32_t pcmBytes = deck.pcmBytes;
+    if (deck.pcmFilling.acquire()) [[unlikely]] {
+        const uint32_t filled = deck.pcmFilled.acquire();
+        pcmBytes = filled < pcmBytes ? filled : pcmBytes;
+    }
     return {pcm, pcmBytes, readBoundOf(pcm, pcmBytes), deck.startPos.load(), deck.endPos.load()};
 }
 
@@ -119,7 +125,7 @@ inline DeckSpan spanOf(const Deck& deck)
 
 inline Stereo readStereo(const Deck& deck, double p)
 {
-    return readStereo(deck.pcm.load(), deck.pcmBytes.load(), p);
+    return readStereo(spanOf(deck), p);
 }
 
 inline StereoFrame readFrame(const int16_t* pcm, uint32_t pcmBytes, double p)
@@ -130,5 +136,6 @@ inline StereoFrame readFrame(const int16_t* pcm, uint32_t pcmBytes, double p)
 
 inline StereoFrame readFrame(const Deck& deck, double p)
 {
-    return readFrame(deck.pcm.load(), deck.pcmBytes.load(), p);
+    const Stereo s = readStereo(deck, p);
+    return {s[0], s[1]};
 }

@@ -2,6 +2,7 @@
 
 #include "engine/AuxInFifo.h"
 #include "engine/Deck.h"
+#include "engine/DeckRequests.h"
 #include "engine/EffectRepeat.h"
 #include "engine/EngineFlags.h"
 #include "engine/FadeCurve.h"
@@ -105,6 +106,7 @@ struct DeckWork {
     Stereo rawPeak;
     double level;        // Deck.level
     double crossSmooth;  // crossGainASmooth or crossGainBSmooth
+    uint32_t requestsTaken;  // of deckRequests[id]
 };
 
 DeckWork workOf(uint32_t id)
@@ -120,7 +122,8 @@ DeckWork workOf(uint32_t id)
             rs.splice,
             Stereo{0.0, 0.0},
             decks[id].level,
-            id == DeckA ? mixer.crossGainASmooth : mixer.crossGainBSmooth};
+            id == DeckA ? mixer.crossGainASmooth : mixer.crossGainBSmooth,
+            deckRequests[id].taken.load(std::memory_order_relaxed)};
 }
 
 void storeWork(uint32_t id, const DeckWork& w)
@@ -146,7 +149,7 @@ uint32_t markerAt(MarkerEntry* markers, uint32_t count, uint32_t j)
 
 [[gnu::always_inline]] inline bool deckActive(const Deck& deck, uint32_t id)
 {
-    return deck.hasAudio.load() && !deck.ended.load() && mixer.toneArm[id].load() >= 0.54 &&
+    return deck.hasAudio.acquire() && !deck.ended.load() && mixer.toneArm[id].load() >= 0.54 &&
            !mixer.toneArmHeld[id].load();
 }
 
@@ -163,7 +166,7 @@ uint32_t markerAt(MarkerEntry* markers, uint32_t count, uint32_t j)
         pos = base;
         deck.playPos = base;
         if (deck.onMonitor.load())
-            monitorCopy.playPos = base;
+            requestMonitorSeek(base);
         if (phase == 0) {
             const uint32_t count = fx.repeatCount.load() + 1;
             if (count >= 2) {
@@ -200,7 +203,7 @@ struct Crossing {
 [[gnu::noinline]] Crossing crossMarker(uint32_t id, Deck& deck, MarkerEntry* markers,
                                        uint32_t count, uint32_t offset)
 {
-    deck.beatFlash = 100;
+    deck.beatCrossings = deck.beatCrossings.load() + 1;
     uint32_t index = 0;
     if (count > 0 && offset > markerAt(markers, count, count - 1)) {
         // Past the last marker every later entry reads as 0, so the walk below would stop
@@ -211,9 +214,8 @@ struct Crossing {
             ++index;
     }
     Shared<uint32_t>& request = id == DeckA ? mixer.matchBToA : mixer.matchAToB;
-    const bool follows = request.load() != 0;
-    if (follows)
-        request = 0;
+    // Taken with one exchange: a request made meanwhile is never cleared unseen.
+    const bool follows = request.load() != 0 && request.exchangeIf(1u, 0u);
     return {index, follows};
 }
 
@@ -232,6 +234,9 @@ struct Crossing {
                                                      bool rampPoint, uint32_t rampLength)
 {
     Deck& deck = decks[id];
+    // Seeks and the other requests of the other threads, in order, before this frame.
+    if (deckRequests[id].written.load(std::memory_order_relaxed) != w.requestsTaken) [[unlikely]]
+        w.requestsTaken = applyDeckRequests(DeckId(id));
     if (!deckActive(deck, id))
         return Stereo{0.0, 0.0};
 
@@ -305,7 +310,7 @@ struct Crossing {
     // Beat markers: a crossing flashes the lamp and carries out the other deck's request
     // to follow this one.
     MarkerEntry* markers = deck.markers.load();
-    const uint32_t count = deck.markerCount;
+    const uint32_t count = deck.markerCount.acquire();
     const uint32_t offset = static_cast<uint32_t>(static_cast<int64_t>(pos - span.startPos));
     // The segment's two markers, with one bounds check while both are inside the table.
     const uint32_t j = w.markerIndex;
@@ -406,6 +411,9 @@ void renderBlock(int16_t* out, uint32_t bytes)
     }
     renderState.blockBytesRendered = 0;
     if (audioSilenced()) {
+        // Requests still take effect while the output is silent.
+        applyDeckRequests(DeckA);
+        applyDeckRequests(DeckB);
         std::memset(out, 0, bytes);
         return;
     }
@@ -527,8 +535,10 @@ void renderMonitorBlock(int16_t* out, uint32_t bytes)
     const uint32_t rampLength = bytes / 8 ? bytes / 8 : 1;
     RampClock ramp(rampLength);
     for (uint32_t i = 0; i < frames; ++i) {
+        if (double asked; takeMonitorSeek(asked)) [[unlikely]]
+            monitorCopy.playPos = asked;
         StereoFrame frame{0.0, 0.0};
-        if (deck.hasAudio.load()) {
+        if (deck.hasAudio.acquire()) {
             double p = monitorCopy.playPos.load() + mixer.monitorOffset.load();
             const double start = monitorCopy.startPos;
             const double end = monitorCopy.endPos;
@@ -538,7 +548,7 @@ void renderMonitorBlock(int16_t* out, uint32_t bytes)
                 p = start;
             // The buffer is the live deck's: the copy's pointer may still name a buffer a
             // new load has freed, until the loader re-syncs the copy.
-            frame = readFrame(deck.pcm.load(), deck.pcmBytes.load(), p);
+            frame = readFrame(deck, p);
             const double gain = slewToward(mixer.monitorGain, mixer.monitorTarget);
             mixer.monitorGain = gain;
             frame.left *= gain;

@@ -2,6 +2,7 @@
 
 #include "engine/AuxInFifo.h"
 #include "engine/DeckEffects.h"
+#include "engine/DeckRequests.h"
 #include "engine/DeckSettings.h"
 #include "engine/MapRange.h"
 #include "engine/MixerState.h"
@@ -136,15 +137,13 @@ void seekBeats(double beats)
     Deck& deck = decks[currentDeck()];
     if (!deck.hasAudio.load() || !(deck.bpm.load() > 0.0))
         return;
-    deck.playPos = deck.playPos.load() + beats * beatBytes(deck);
-    syncMonitorCopy();
+    requestSeekBy(deck, beats * beatBytes(deck));
 }
 
 void seekStart()
 {
     Deck& deck = decks[currentDeck()];
-    deck.playPos = deck.startPos.load();
-    syncMonitorCopy();
+    requestSeek(deck, deck.startPos.load());
 }
 
 void hotCue()
@@ -155,8 +154,7 @@ void hotCue()
         deck.hotCuePos = deck.playPos.load() - double(renderState.blockBytesRendered.load());
         deck.hotCueSet = 1;
     } else {
-        deck.playPos = deck.hotCuePos.load();
-        syncMonitorCopy();
+        requestSeek(deck, deck.hotCuePos.load());
     }
 }
 
@@ -168,10 +166,9 @@ void playLoop(DeckId id)
     bool wholeTrack = deck.loopEnd.load() > deck.startPos.load() && deck.loopEnd.load() == deck.endPos.load();
     if (deck.loopStart.load() == 0.0 && !wholeTrack)
         return;
-    deck.playPos = deck.loopStart.load();
+    requestSeek(deck, deck.loopStart.load());
     deck.loopOn = 1;
-    syncMonitorCopy();
-    showArmAtPosition(id);
+    showArmAt(id, deck.loopStart.load());
     startPlaying(id);
 }
 
@@ -211,10 +208,10 @@ void selectRegion(DeckId id, int k, bool cue)
     double loopStart = startPos + startBytes;
     double loopEnd = startPos + endBytes;
     deck.loopOn = cue ? 0u : 1u;
-    deck.playPos = loopStart;
+    requestSeek(deck, loopStart);
     deck.loopStart = loopStart;
     deck.loopEnd = loopEnd;
-    syncMonitorCopy();
+    const double target = loopStart;
     if (cue) {
         deck.loopStart = 0.0;
     } else {
@@ -225,7 +222,7 @@ void selectRegion(DeckId id, int k, bool cue)
         deck.loopStart = loopStart;
         deck.loopEnd = loopEnd;
     }
-    showArmAtPosition(id);
+    showArmAt(id, target);
     if (!cue && deck.autoStart.load())
         startPlaying(id);
     loopChanged(id);
@@ -281,9 +278,8 @@ void movePlatter(DeckId id, double angle)
             }
             if (p < deck.startPos.load())
                 p = deck.startPos.load();
-            deck.playPos = p;
+            requestSeek(deck, p);
         }
-        syncMonitorCopy();
     }
     if (d > 0.0)
         deck.scratchForward = 1;
@@ -307,15 +303,13 @@ void dropArm(DeckId id)
         return;
     if (deck.loopEnd.load() < p)
         deck.loopOn = 0;
-    deck.playPos = p;
-    syncMonitorCopy();
+    requestSeek(deck, p);
 }
 
 void armToStart(DeckId id)
 {
     Deck& deck = decks[id];
-    deck.playPos = deck.startPos.load();
-    syncMonitorCopy();
+    requestSeek(deck, deck.startPos.load());
     setArm(id, 0.54);
     if (deck.autoStart.load())
         startPlaying(id);
@@ -323,8 +317,13 @@ void armToStart(DeckId id)
 
 void showArmAtPosition(DeckId id)
 {
+    showArmAt(id, decks[id].playPos);
+}
+
+void showArmAt(DeckId id, double position)
+{
     const Deck& deck = decks[id];
-    setArm(id, mapRange(deck.startPos, deck.endPos, 0.55, 1.0, deck.playPos));
+    setArm(id, mapRange(deck.startPos, deck.endPos, 0.55, 1.0, position));
 }
 
 void nudgeKeysStep()
@@ -360,7 +359,10 @@ void beatLampStep()
 {
     for (DeckId id : {DeckA, DeckB}) {
         Deck& deck = decks[id];
-        const uint32_t flash = deck.beatFlash;
+        // A crossing the render counted since the last step lights the lamp anew.
+        const uint32_t crossings = deck.beatCrossings.load();
+        const uint32_t flash = crossings != deck.beatCrossingsSeen.load() ? 100u : deck.beatFlash.load();
+        deck.beatCrossingsSeen = crossings;
         if (flash)
             deck.beatFlash = flash - 1;
         const uint32_t lit = flash > 1 ? 1u : 0u;
@@ -401,10 +403,9 @@ void region1CueStep()
         const double start = double(deck.regions[0].start.load()) / kUnitsPerByte;
         if (!(start < deck.loadedBytes.load()))
             continue;
-        deck.playPos = deck.startPos.load() + start;
+        requestSeek(deck, deck.startPos.load() + start);
         deck.region1Cued = 1;
-        syncMonitorCopy();
-        showArmAtPosition(id);
+        showArmAt(id, deck.startPos.load() + start);
         if (id == DeckA)
             mixer.matchAToB = 1;
         else
@@ -427,7 +428,7 @@ void monitorDriftStep()
 {
     const Deck& deck = decks[currentDeck()];
     if (std::fabs(monitorCopy.playPos.load() - deck.playPos.load()) > 32768.0)
-        monitorCopy.playPos = deck.playPos.load();
+        requestMonitorSeek(deck.playPos.load());
 }
 
 void auxInResetStep()

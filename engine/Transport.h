@@ -7,7 +7,8 @@
 // refresh's press handling (refresh thread). The time-based steps run on the refresh
 // thread, each at its place in the display refresh's schedule; transportTick() runs them
 // all in that order for a caller that draws nothing between them. Every jump of a play
-// position is followed by syncMonitorCopy. A beat is 60 / bpm x 176400 bytes.
+// position is a request to the render (DeckRequests.h), which brings the monitor copy
+// along when it takes it. A beat is 60 / bpm x 176400 bytes.
 #include "engine/Deck.h"
 #include "engine/Shared.h"
 
@@ -79,6 +80,8 @@ void dropArm(DeckId id);
 void armToStart(DeckId id);
 // The arm follows the play position (0.55 at startPos .. 1.0 at endPos) and is redrawn.
 void showArmAtPosition(DeckId id);
+// The same for a position just asked for (the render may not have taken it yet).
+void showArmAt(DeckId id, double position);
 
 // --- Time-based steps (refresh thread), by the period the display refresh runs them ---
 

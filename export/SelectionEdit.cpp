@@ -1,5 +1,6 @@
 #include "export/SelectionEdit.h"
 
+#include "engine/DeckRequests.h"
 #include "engine/ShellServices.h"
 #include "ui/TextHelpers.h"
 
@@ -19,8 +20,7 @@ void highlightsChanged()
 
 void setPlayPos(Deck& deck, double pos)
 {
-    deck.playPos = pos;
-    syncMonitorCopy();
+    requestSeek(deck, pos);
 }
 
 double anchorOf(const SelectionEdit& edit)

@@ -6,6 +6,7 @@
 #include "engine/Deck.h"
 #include "engine/EngineFlags.h"
 #include "engine/MixerState.h"
+#include "engine/RealTime.h"
 #include "engine/Render.h"
 #include "engine/VirtualAudio.h"
 #include "engine/WavFile.h"
@@ -78,6 +79,7 @@ protected:
 std::vector<std::vector<int16_t>> tapped;
 void keepBlock(const void* block, std::size_t bytes)
 {
+    RealTimeOffenceTrial trial;  // the test's own tap allocates its copies on purpose
     const auto* s = static_cast<const int16_t*>(block);
     tapped.emplace_back(s, s + bytes / 2);
 }

@@ -189,8 +189,9 @@ TEST(Recorder, AStalledDiskLosesNothingTheRingHolds)
         EXPECT_EQ(Recorder.lostBytes.load(), uint64_t(lost) * Block) << during;
         EXPECT_EQ(Recorder.stalls.load(), lost ? 1u : 0u) << during;
         EXPECT_EQ(reports.load(), lost ? 1 : 0) << during;
-        if (lost)
+        if (lost) {
             EXPECT_EQ(reportedBytes.load(), uint64_t(lost) * Block);
+        }
         const std::vector<uint8_t> file = readAll(path);
         ASSERT_EQ(file.size(), 44 + size_t(during + after) * Block) << "the timeline is kept";
         EXPECT_EQ(le32(file, 40), (during + after) * Block);

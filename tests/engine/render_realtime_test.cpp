@@ -3,6 +3,7 @@
 // beside it when they differ).
 #include "tests/engine/RenderFixture.h"
 
+#include "engine/DeckRequests.h"
 #include "engine/EngineFlags.h"
 #include "engine/LevelMeters.h"
 #include "engine/RealTime.h"
@@ -175,6 +176,7 @@ TEST_F(FullMix, RendersWhileOtherThreadsMoveTheControls)
     // and the user interface do. Run under ThreadSanitizer this shows every shared field
     // is an atomic.
     std::atomic<bool> stop{false};
+    RenderOwnership ownership;  // the master render thread below owns the decks
     std::thread master([&] {
         std::vector<int16_t> out(2048);
         while (!stop.load())
@@ -193,8 +195,7 @@ TEST_F(FullMix, RendersWhileOtherThreadsMoveTheControls)
         setFilterAmount(DeckA, v);
         setPhaserRate(DeckA, v);
         mixer.eqTreble = v;
-        decks[step % 2].playPos = 8000.0 + 40.0 * step;
-        syncMonitorCopy();
+        requestSeek(decks[step % 2], 8000.0 + 40.0 * step);
         sampleBank.slots[step % kSampleSlots].playIndex = 0;
         sampleBank.slots[step % kSampleSlots].sounding = 1;
         auxInAppend(mic.data(), 4096);

@@ -49,7 +49,7 @@ TEST_P(InactiveDeck, IsSilentAndLeavesItsStateAndMetersAlone)
     for (int block = 0; block < 3; ++block)
         EXPECT_TRUE(allZero(render(8192))) << GetParam().name;
     EXPECT_EQ(decks[DeckA].playPos.load(), 4000.0);
-    EXPECT_EQ(decks[DeckA].beatFlash.load(), 0u);
+    EXPECT_EQ(decks[DeckA].beatCrossings.load(), 0u);
     EXPECT_EQ(levelMeters.deckA.left.load(), 0.0);
     EXPECT_EQ(levelMeters.master.left.load(), 0.0);
     EXPECT_EQ(levelMeters.monitor.left.load(), 0.0);
@@ -470,11 +470,9 @@ TEST_F(RenderFixture, MarkerCrossingFlashesAndCarriesOutTheBeatMatch)
     decks[DeckA].markerCount = 30;
     decks[DeckB].markerCount = 30;
     decks[DeckA].playPos = 3000.0;
-    render(1024);  // Deck A crosses 0 -> its segment; Deck B finds segment 5
-    EXPECT_EQ(decks[DeckA].beatFlash.load(), 100u);
+    render(1024);  // Deck A crosses 4000 in frame 249; Deck B finds segment 5
+    EXPECT_EQ(decks[DeckA].beatCrossings.load(), 1u);
     EXPECT_EQ(renderState.deck[DeckB].markerIndex, 5u);
-    decks[DeckA].beatFlash = 0;
-    decks[DeckB].beatFlash = 0;
 
     // Deck B asks to follow Deck A: at Deck A's next crossing Deck B jumps to the start
     // of its current segment, 30000, in the same frame.
@@ -483,7 +481,7 @@ TEST_F(RenderFixture, MarkerCrossingFlashesAndCarriesOutTheBeatMatch)
     decks[DeckB].playPos = 33000.0;
     render(1024);
     EXPECT_EQ(mixer.matchBToA.load(), 0u);
-    EXPECT_EQ(decks[DeckA].beatFlash.load(), 100u);
+    EXPECT_EQ(decks[DeckA].beatCrossings.load(), 2u);
     // Jumped to 30000 in frame 25 and played on from there.
     EXPECT_EQ(decks[DeckB].playPos.load(), 30000.0 + 4.0 * (256 - 25 - 1));
     EXPECT_EQ(renderState.deck[DeckB].pendingMarkerJump, false);
