@@ -86,6 +86,21 @@ void requestMonitorSeek(double position)
         monitorCopy.playPos = position;
 }
 
+bool waitForDeckRequests(int timeoutMs)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (const DeckRequestQueue& q : deckRequests) {
+        const uint32_t written = q.written.load(std::memory_order_acquire);
+        while (decksOwned.load(std::memory_order_acquire) &&
+               int32_t(written - q.taken.load(std::memory_order_acquire)) > 0) {
+            if (std::chrono::steady_clock::now() >= until)
+                return false;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
+    return true;
+}
+
 void applyDeckRequest(DeckId id, const DeckRequest& r)
 {
     Deck& deck = decks[id];

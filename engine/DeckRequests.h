@@ -35,6 +35,11 @@ void requestTimeStretch(DeckId id, bool on);
 // The monitor copy's play position to `position`. Any thread, the audio threads too.
 void requestMonitorSeek(double position);
 
+// Waits until the render has taken every deck request made so far (at once while no render
+// owns the decks); false when timeoutMs pass first. For a caller that must see the effect
+// before it goes on (the tests driving the program as a user would).
+bool waitForDeckRequests(int timeoutMs = 2000);
+
 // --- The owners' side ---
 
 enum class DeckRequestKind : uint32_t { SeekTo, SeekBy, RepeatOn, RepeatOff, StretchOn, StretchOff };

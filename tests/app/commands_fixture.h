@@ -11,6 +11,7 @@
 #include "app/SkinView.h"
 #include "engine/Deck.h"
 #include "engine/DeckLoader.h"
+#include "engine/DeckRequests.h"
 #include "tests/support/TestHome.h"
 #include "ui/Settings.h"
 #include "ui/UserDialogs.h"
@@ -108,6 +109,8 @@ protected:
         QApplication::sendEvent(skin, &event);
         // The refresh's 1 ms tick polls the button.
         PollMouse();
+        // What the press asked of the render has been taken.
+        ASSERT_TRUE(waitForDeckRequests());
     }
     void move(int x, int y) { send(QEvent::MouseMove, {x, y}, Qt::NoButton); }
     void press(int x, int y, Qt::MouseButton button = Qt::LeftButton, Qt::KeyboardModifiers modifiers = {})
@@ -131,6 +134,7 @@ protected:
     {
         QTest::keyPress(TheMainWindow, Qt::Key(k), modifiers);
         QTest::keyRelease(TheMainWindow, Qt::Key(k), modifiers);
+        ASSERT_TRUE(waitForDeckRequests());
     }
 
     // Loads a WAV onto a deck and leaves the deck standing still.
@@ -143,6 +147,8 @@ protected:
         decks[deck].playing = 0;
         decks[deck].speed = 0.0;
         decks[deck].autoStart = 0;
+        // The render has taken the load's start position.
+        ASSERT_TRUE(waitForDeckRequests());
     }
 
     static QPoint centreOf(int n)

@@ -215,6 +215,7 @@ TEST_F(CommandsMenusTest, DeckCommandsNeedTheirDeckUnderTheMouse)
     decks[1].loopStart = decks[1].startPos + 4000.0;
     decks[1].loopEnd = decks[1].startPos + 90000.0;
     RunMainCommand(Command::LoopSelection);
+    ASSERT_TRUE(waitForDeckRequests());
     EXPECT_TRUE(decks[1].loopOn);
     EXPECT_DOUBLE_EQ(decks[1].playPos, decks[1].startPos + 4000.0);
     RunMainCommand(Command::LoopSelection);

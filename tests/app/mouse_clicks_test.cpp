@@ -17,6 +17,7 @@ void doubleClick(QWidget* skin, QPoint at)
     QMouseEvent event(QEvent::MouseButtonDblClick, QPointF(at), QPointF(skin->mapToGlobal(at)), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(skin, &event);
+    ASSERT_TRUE(waitForDeckRequests());
 }
 
 TEST_F(MouseClicksTest, BeatDisplayDragMovesTheDeckOfItsHalf)

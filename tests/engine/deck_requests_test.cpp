@@ -63,8 +63,9 @@ TEST_F(DeckRequests, ASeekStormLosesNoSeek)
     {
         RenderingThread render;
         for (int i = 0; i < seeks; ++i) {
-            // Spread over the track, far from the previous one, whole frames.
-            const double target = 4.0 * double((uint64_t(i) * 7919u) % (frames - 10000));
+            // Spread over the first half of the track, far from the previous one, whole
+            // frames.
+            const double target = 4.0 * double((uint64_t(i) * 7919u) % (frames / 2));
             const uint64_t before = render.blocks();
             requestSeek(decks[DeckA], target);
             const uint32_t asked = deckRequests[DeckA].written.load();
@@ -76,6 +77,12 @@ TEST_F(DeckRequests, ASeekStormLosesNoSeek)
             // Taken in the block under way or the next; since then the deck has played on
             // at speed 1 for at most the blocks counted meanwhile and the one under way.
             const double played = double(kBlockBytes) * double(render.blocks() - before + 2);
+            if (decks[DeckA].ended.load()) {
+                // This thread stood still long enough for the deck to play out: again.
+                decks[DeckA].ended = 0;
+                --i;
+                continue;
+            }
             if (!(pos >= target && pos <= target + played))
                 ++lost;
         }
