@@ -85,8 +85,7 @@ void toggleStartStop(DeckId id)
     // its way back, the arm goes down at the start of the record, as a double-click puts it.
     const bool armOff = mixer.toneArm[id].load() < 0.54 || deck.ended.load();
     if (!deck.playing.load() && deck.hasAudio.load() && armOff && !mixer.toneArmHeld[id].load()) {
-        deck.playPos = deck.startPos.load();
-        syncMonitorCopy();
+        requestSeek(deck, deck.startPos.load());
         setArm(id, 0.54);
         startPlaying(id);
         return;
