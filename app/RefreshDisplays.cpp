@@ -385,6 +385,12 @@ std::string DiskStatusText(uint32_t freeMb)
         std::lock_guard lock(mountLock);
         mount = dataMountPoint;
     }
+    // A disk too slow for the recording costs it blocks (silence in the file): the field
+    // says how much while the recording runs.
+    if (Recorder.recording && Recorder.lostBytes.load() > 0) {
+        const uint64_t tenths = Recorder.lostBytes.load() * 10 / 176400;
+        return "Disk slow: " + std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " s lost";
+    }
     return "Disk (" + mount + ")  " + std::to_string(freeMb) + " Mb";
 }
 

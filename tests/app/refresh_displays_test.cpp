@@ -1,6 +1,7 @@
 // The display refresh: the schedule of the tick, the meters and their decay, the tempo
 // readouts, the beat display, the turntable animation, the press-and-repeat of a scroll
-// arrow, the pointer leaving the window, the disk guard of a recording, and the thread.
+// arrow, the pointer leaving the window, the disk guard of a recording and its losses, and
+// the thread.
 #include "tests/app/skin_fixture.h"
 
 #include "app/MainWindow.h"
@@ -230,6 +231,22 @@ TEST_F(RefreshTest, LowDiskStopsARecordingOnceWithoutAQuestion)
     EXPECT_EQ(asked[0].text, "RECORDING HAS STOPPED");
     DrawRecordingIndicator();
     EXPECT_EQ(asked.size(), 1u);
+}
+
+// A disk too slow for the recording (nothing drains the ring here) shows in the disk field
+// how much of the recording it cost.
+TEST_F(RefreshTest, ARecordingThatLosesBlocksSaysSoInTheDiskField)
+{
+    MainWindow window;
+    startRecording(testsupport::homePath("slow.wav").c_str());
+    ShowDiskAndMemoryStatus();
+    EXPECT_TRUE(window.statusText(4).startsWith("Disk (")) << window.statusText(4).toStdString();
+    const std::vector<uint8_t> block(8192, 3);
+    for (uint32_t n = 0; n < kRecordRingBytes / 8192 + 54; ++n)
+        recordBlock(block.data(), block.size());
+    ShowDiskAndMemoryStatus();
+    EXPECT_EQ(window.statusText(4).toStdString(), "Disk slow: 2.5 s lost");  // 54 blocks
+    stopRecording();
 }
 
 TEST_F(RefreshTest, NothingMovesWhileTheAudioIsClosing)

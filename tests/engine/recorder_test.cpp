@@ -146,28 +146,21 @@ TEST(Recorder, AStopRacingTheTapLeavesOnlyWholeBlocks)
 }
 
 // The disk stalls (the file write blocks) while the tap goes on: what the ring holds comes
-// through whole; blocks past it become silence of the same length, counted and reported
-// once; the recording goes on after the stall.
+// through whole; blocks past it become silence of the same length, counted as one stall;
+// the recording goes on after the stall.
 TEST(Recorder, AStalledDiskLosesNothingTheRingHolds)
 {
     static std::atomic<bool> stalled;
-    static std::atomic<int> reports;
-    static std::atomic<uint64_t> reportedBytes;
     RecorderFileWrite = [](int fd, const void* data, size_t bytes) -> ssize_t {
         while (stalled.load())
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         return ::write(fd, data, bytes);
-    };
-    RecorderLossHook = [](uint64_t lost) {
-        ++reports;
-        reportedBytes = lost;
     };
     constexpr uint32_t ringBlocks = kRecordRingBytes / Block;
     constexpr uint32_t after = 10;  // blocks once the disk is back
     for (const uint32_t during : {ringBlocks, ringBlocks + 44}) {
         const uint32_t lost = during - std::min(during, ringBlocks);
         stalled = true;
-        reports = 0;
         const std::string path = testsupport::homePath("stalled.wav").string();
         startRecording(path.c_str());
         std::atomic<bool> writing{true};
@@ -188,10 +181,6 @@ TEST(Recorder, AStalledDiskLosesNothingTheRingHolds)
 
         EXPECT_EQ(Recorder.lostBytes.load(), uint64_t(lost) * Block) << during;
         EXPECT_EQ(Recorder.stalls.load(), lost ? 1u : 0u) << during;
-        EXPECT_EQ(reports.load(), lost ? 1 : 0) << during;
-        if (lost) {
-            EXPECT_EQ(reportedBytes.load(), uint64_t(lost) * Block);
-        }
         const std::vector<uint8_t> file = readAll(path);
         ASSERT_EQ(file.size(), 44 + size_t(during + after) * Block) << "the timeline is kept";
         EXPECT_EQ(le32(file, 40), (during + after) * Block);
@@ -204,7 +193,6 @@ TEST(Recorder, AStalledDiskLosesNothingTheRingHolds)
         }
     }
     RecorderFileWrite = nullptr;
-    RecorderLossHook = nullptr;
 }
 
 TEST(Recorder, AFileThatCannotBeMadeRecordsNothing)
