@@ -20,9 +20,19 @@ QHash<int, QImage>& installedPatterns()
 
 // A font of `family` whose cell (ascent + descent) is cellHeight pixels and whose average
 // letter is averageWidth pixels wide, as the Windows font mapper would make it.
-QFont fittedFont(const QString& family, int cellHeight, int averageWidth)
+// Every text font names the CJK font after its own family, so Japanese, Chinese and Korean
+// titles read wherever the skin and the dialogs show them; the sizes and the metrics stay
+// those of the first family.
+QFont withCjkFallback(const QString& family)
 {
     QFont font(family);
+    font.setFamilies({family, QStringLiteral("Noto Sans CJK JP")});
+    return font;
+}
+
+QFont fittedFont(const QString& family, int cellHeight, int averageWidth)
+{
+    QFont font = withCjkFallback(family);
     font.setStyleHint(QFont::SansSerif);
     font.setWeight(QFont::Normal);
     int pixels = cellHeight;
@@ -109,7 +119,7 @@ QPalette darkPalette(const QBrush& background)
 
 QFont DialogFont()
 {
-    QFont font(QStringLiteral("Liberation Sans"));
+    QFont font = withCjkFallback(QStringLiteral("Liberation Sans"));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSize(8);
     return font;

@@ -21,7 +21,8 @@ inline constexpr int PopupHelpPattern = 1180;
 }  // namespace SkinBitmap
 
 // The font dialog units are measured in and every control uses unless told otherwise
-// (Liberation Sans 8 pt, metric-compatible with the system's dialog font).
+// (Liberation Sans 8 pt, metric-compatible with the system's dialog font). This font and
+// the skin's fonts below fall back to Noto Sans CJK for characters they lack.
 QFont DialogFont();
 
 // The skin's "verdana" 16 / 7 font: a 16-pixel cell with an average character width of 7

@@ -7,6 +7,7 @@
 #include "library/MediaSearch.h"
 #include "library/Playlist.h"
 #include "library/PlaylistCommands.h"
+#include "tests/library/search_MediaFiles.h"
 #include "tests/support/AudioTypeFiles.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TestHome.h"
@@ -74,6 +75,7 @@ TEST_F(TypesInTheLibrary, EachIsAddedWithItsTagsAndFoundByTheSearch)
             const QTreeWidgetItem* row = list->topLevelItem(r);
             rows[row->text(SearchPath)] = {row->text(SearchTitle), row->text(SearchArtist), row->text(SearchType)};
         }
+        searchfiles::screenshot(d, "search_every_type");
         testsupport::clickControl(d, SearchControl::Close);
     });
     openMediaSearch(nullptr);
