@@ -1,5 +1,6 @@
-// Decoding a 5-minute 192 kbps MP3 and a 5-minute 128 kbps WMA to 44100 Hz 16-bit stereo
-// through the media runtime and convertAudio, beside the ffmpeg tool decoding the same files
+// Decoding a 5-minute 192 kbps MP3, a 5-minute 128 kbps WMA, a 5-minute FLAC and a 5-minute
+// Ogg Vorbis (quality 5) to 44100 Hz 16-bit stereo through the media runtime and
+// convertAudio, beside the ffmpeg tool decoding the same files
 // (`ffmpeg -i FILE -f s16le -y /dev/null`) in the same run. Each of our runs reports the
 // tool's time for the same file ("cli_ms") and our time over it ("ratio"; target 1.3).
 #include "engine/MediaRuntime.h"
@@ -67,9 +68,9 @@ bool writeWma(const std::string& wav, const std::string& wma)
     return endWmaWriting(writer);
 }
 
-// The two files, made once per run in a folder of their own.
+// The files, made once per run in a folder of their own.
 struct Fixtures {
-    std::string folder, mp3, wma;
+    std::string folder, mp3, wma, flac, ogg;
     bool ready = false;
 
     Fixtures()
@@ -79,9 +80,13 @@ struct Fixtures {
         const std::string wav = folder + "/source.wav";
         mp3 = folder + "/five-minutes.mp3";
         wma = folder + "/five-minutes.wma";
+        flac = folder + "/five-minutes.flac";
+        ogg = folder + "/five-minutes.ogg";
+        const std::string ffmpeg = "ffmpeg -v error -y -i '" + wav + "' ";
         ready = writeSource(wav) &&
                 std::system(("lame --quiet --cbr -b 192 '" + wav + "' '" + mp3 + "'").c_str()) == 0 &&
-                writeWma(wav, wma);
+                writeWma(wav, wma) && std::system((ffmpeg + "-c:a flac '" + flac + "'").c_str()) == 0 &&
+                std::system((ffmpeg + "-c:a libvorbis -q:a 5 '" + ogg + "'").c_str()) == 0;
         std::filesystem::remove(wav);
     }
     ~Fixtures()
@@ -97,7 +102,18 @@ Fixtures& fixtures()
     return f;
 }
 
-const std::string& pathOf(int which) { return which == 0 ? fixtures().mp3 : fixtures().wma; }
+const std::string& pathOf(int which)
+{
+    const Fixtures& f = fixtures();
+    return which == 0 ? f.mp3 : which == 1 ? f.wma : which == 2 ? f.flac : f.ogg;
+}
+
+const char* labelOf(int which)
+{
+    static const char* const labels[] = {"MP3 192 kbps, 5 min", "WMA 128 kbps, 5 min", "FLAC, 5 min",
+                                         "Ogg Vorbis q5, 5 min"};
+    return labels[which];
+}
 
 double cliSeconds(const std::string& path)
 {
@@ -142,7 +158,7 @@ void BM_DecodeThroughAdapter(benchmark::State& state)
 {
     const int which = int(state.range(0));
     if (!fixtures().ready) {
-        state.SkipWithError("the fixtures could not be made (lame, WMA writer)");
+        state.SkipWithError("the fixtures could not be made (lame, WMA writer, ffmpeg)");
         return;
     }
     const double cli = cliBest(which);
@@ -153,7 +169,7 @@ void BM_DecodeThroughAdapter(benchmark::State& state)
         bytes = decodeToEngine(pathOf(which));
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-    state.SetLabel(which == 0 ? "MP3 192 kbps, 5 min" : "WMA 128 kbps, 5 min");
+    state.SetLabel(labelOf(which));
     state.counters["audio_s"] = double(bytes) / 176400.0;
     state.counters["best_ms"] = best * 1000;
     state.counters["cli_ms"] = cli * 1000;
@@ -164,17 +180,17 @@ void BM_FfmpegCli(benchmark::State& state)
 {
     const int which = int(state.range(0));
     if (!fixtures().ready) {
-        state.SkipWithError("the fixtures could not be made (lame, WMA writer)");
+        state.SkipWithError("the fixtures could not be made (lame, WMA writer, ffmpeg)");
         return;
     }
     for (auto _ : state)
         if (cliSeconds(pathOf(which)) < 0)
             state.SkipWithError("ffmpeg failed");
-    state.SetLabel(which == 0 ? "MP3 192 kbps, 5 min" : "WMA 128 kbps, 5 min");
+    state.SetLabel(labelOf(which));
 }
 
-BENCHMARK(BM_DecodeThroughAdapter)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FfmpegCli)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeThroughAdapter)->DenseRange(0, 3)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FfmpegCli)->DenseRange(0, 3)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
