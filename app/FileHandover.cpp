@@ -2,6 +2,7 @@
 
 #include "app/SingleInstance.h"
 
+#include <QApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -14,6 +15,7 @@
 namespace {
 
 constexpr int AnswerTimeoutMs = 10000;
+constexpr int ModalRetryMs = 250;
 constexpr char Confirmed = 'A';
 
 bool writeAll(int fd, const char* data, size_t size)
@@ -72,6 +74,16 @@ struct Receiver {
 
 Receiver receiver;
 
+// While a dialog holds the user (a question, the settings), files wait for it to close.
+void deliverWhenFree(const std::vector<std::string>& paths)
+{
+    if (QApplication::activeModalWidget()) {
+        QTimer::singleShot(ModalRetryMs, [paths] { deliverWhenFree(paths); });
+        return;
+    }
+    receiver.deliver(paths);
+}
+
 // One sender's connection: gathers its bytes until it closes, then confirms and delivers.
 void hear(int fd)
 {
@@ -98,7 +110,7 @@ void hear(int fd)
             notifier->deleteLater();
             // The import pumps messages: it runs from the loop, not inside this notifier.
             if (whole)
-                QTimer::singleShot(0, [paths = splitPaths(*message)] { receiver.deliver(paths); });
+                QTimer::singleShot(0, [paths = splitPaths(*message)] { deliverWhenFree(paths); });
             return;
         }
     });

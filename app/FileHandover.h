@@ -14,8 +14,8 @@ bool HandOverFiles(const std::vector<std::string>& paths);
 
 // The running copy: calls add with its own files (when there are any), and from now on
 // with the paths of every hand-over reaching the single-instance socket, in order of
-// arrival; a batch that arrives while add runs (an import pumps messages) waits until it
-// returns.
+// arrival; a batch that arrives while add runs (an import pumps messages), or while a
+// modal dialog is open, waits until it returns or the dialog closes.
 void AcceptHandedOverFiles(const std::vector<std::string>& ownFiles,
                            std::function<void(const std::vector<std::string>&)> add);
 

@@ -1,6 +1,7 @@
 // The hand-over of files over the single-instance socket, with a real socket: what a
-// second copy sends reaches the running copy whole and in order; a message too large, or
-// an empty one, delivers nothing; with no copy listening the sender knows it.
+// second copy sends reaches the running copy whole and in order, after any open dialog; a
+// message too large, or an empty one, delivers nothing; with no copy listening the sender
+// knows it.
 #include "app/FileHandover.h"
 #include "app/SingleInstance.h"
 #include "tests/support/OwnNetworkNamespace.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 
 #include <chrono>
@@ -83,14 +85,26 @@ TEST(FileHandover, PathsReachTheRunningCopyWholeAndBadMessagesDeliverNothing)
     ASSERT_TRUE(pumpUntil([&] { return flood.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     EXPECT_EQ(flood.get(), "closed");
 
+    // While a dialog holds the user the files wait; they come when it closes.
+    {
+        QDialog question;
+        question.setModal(true);
+        question.show();
+        EXPECT_TRUE(handOverWhilePumping({"/music/later.wav"}));
+        pumpUntil([] { return false; }, 600);
+        EXPECT_EQ(batches.size(), 2u) << "delivered under an open dialog";
+    }
+    ASSERT_TRUE(pumpUntil([&] { return batches.size() == 3; }));
+    EXPECT_EQ(batches[2], Paths{"/music/later.wav"});
+
     // Two copies one after the other: their batches in order.
     EXPECT_TRUE(handOverWhilePumping({"/music/one.wav"}));
     EXPECT_TRUE(handOverWhilePumping({"/music/two.wav"}));
-    ASSERT_TRUE(pumpUntil([&] { return batches.size() == 4; }));
-    EXPECT_EQ(batches[2], Paths{"/music/one.wav"});
-    EXPECT_EQ(batches[3], Paths{"/music/two.wav"});
+    ASSERT_TRUE(pumpUntil([&] { return batches.size() == 5; }));
+    EXPECT_EQ(batches[3], Paths{"/music/one.wav"});
+    EXPECT_EQ(batches[4], Paths{"/music/two.wav"});
     pumpUntil([] { return false; }, 200);
-    EXPECT_EQ(batches.size(), 4u) << "nothing else arrived";
+    EXPECT_EQ(batches.size(), 5u) << "nothing else arrived";
 
     StopAcceptingHandedOverFiles();
     ReleaseSingleInstance();
