@@ -194,3 +194,25 @@ TEST_F(AutoScan, WhatIsNoRegularFileIsNeitherImportedNorScannedAndTheScanGoesOn)
 }
 
 }  // namespace
+
+TEST_F(AutoScan, TheTempoOfEveryDecodedTypeIsMeasured)
+{
+    const std::string wav = makeBeat("beat128.wav", 128.0, 20.0);
+    for (const char* encoded : {"beat.flac -c:a flac", "beat.ogg -c:a libvorbis", "beat.wav -c:a pcm_s24le"}) {
+        SCOPED_TRACE(encoded);
+        const std::string name(encoded, std::strchr(encoded, ' '));
+        const std::string path = testsupport::homePath(name).string();
+        ASSERT_EQ(std::system(("ffmpeg -v error -y -i '" + wav + "' " + (std::strchr(encoded, ' ') + 1) + " '" +
+                               path + "'")
+                                  .c_str()),
+                  0);
+        std::memset(&ThePlaylist, 0, sizeof ThePlaylist);
+        AutoScanPosition = 0;
+        ASSERT_EQ(importFile(path.c_str(), 0), ImportAdded);
+        const PlaylistEntry& e = ThePlaylist.entries[0];
+        for (int steps = 0; e.bpmKnown == 0 && steps < 2000; ++steps)
+            AutoScanStep();
+        ASSERT_EQ(e.bpmKnown, 1u);
+        EXPECT_NEAR(e.bpm, 128.0, 1.28);
+    }
+}
