@@ -1,5 +1,6 @@
 #include "export/ExportDialog.h"
 
+#include "engine/AudioFileTypes.h"
 #include "ui/ExportFormats.h"
 #include "ui/ExportSettingsDialogs.h"
 #include "ui/FileLists.h"
@@ -58,8 +59,7 @@ ExportAudioDialog::ExportAudioDialog(QWidget* owner) : TemplateDialog(owner, 364
     } else {
         char path[kDeckPathBytes];
         readDeckPath(decks[Settings.exportSourceDeck & 1], path);
-        const char* slash = std::strrchr(path, '/');
-        name_->setText(QString::fromUtf8(TrimEndText(slash ? slash + 1 : path, 4)));
+        name_->setText(QString::fromStdString(nameWithoutExtension(path)));
     }
     name_->selectAll();
     name_->setFocus();

@@ -64,7 +64,7 @@ public:
         std::error_code error;
         const auto bytes = std::filesystem::file_size(path, error);
         const unsigned long long kilobytes = error ? 0 : (bytes >> 10);
-        valueRow(form, "Filename:", EntryControl::Filename, TrimEndText(name, 4), 15);
+        valueRow(form, "Filename:", EntryControl::Filename, QString::fromStdString(nameWithoutExtension(name)), 15);
         valueRow(form, "Origin:", EntryControl::Origin, FolderOfPath(path), 27);
         valueRow(form, "Size:", EntryControl::Size, JoinText(IntToText((long long)kilobytes), " kb"), 39);
         valueRow(form, "Format:", EntryControl::Format, QString::fromStdString(typeTextOf(path)), 51);

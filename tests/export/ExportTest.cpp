@@ -277,6 +277,11 @@ TEST_F(ExportTest, SummariesAndCloseKeepsTheFormat)
     ControlById<QPushButton>(&dialog, 1)->click();
     EXPECT_EQ(Settings.exportFormatIndex, 2u);
     EXPECT_EQ(dialog.result(), 1);
+
+    // A track of a type with a longer extension is named without all of it.
+    setDeckPath(loaded.deck, "/music/Tokyo Nights.flac");
+    ExportAudioDialog again(nullptr);
+    EXPECT_EQ(ControlById<QLineEdit>(&again, 1065)->text(), "Tokyo Nights");
 }
 
 TEST_F(ExportTest, WavSettingsTemplateStepsAndOk)

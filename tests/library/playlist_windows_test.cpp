@@ -116,6 +116,24 @@ TEST_F(PlaylistWindowsTest, EntryShowsTheFileAndItsRegions)
     });
 }
 
+TEST_F(PlaylistWindowsTest, EntryNamesTheFileWithoutAnExtensionOfAnyLength)
+{
+    const struct {
+        const char* file;
+        const char* format;
+    } cases[] = {{"Night Drive.flac", "FLAC"}, {"Night Drive.opus", "OPUS"}, {"Night Drive.wv", "WV"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::filesystem::path path = homePath("music") / c.file;
+        std::filesystem::copy_file(song, path, std::filesystem::copy_options::overwrite_existing);
+        setEntry(0, path.string(), "Night Drive", 124.0, 1, 180, "Dance");
+        runEntry(0, [&](QDialog* d) {
+            EXPECT_EQ(ControlById<QLabel>(d, EntryControl::Filename)->text(), "Night Drive");
+            EXPECT_EQ(ControlById<QLabel>(d, EntryControl::Format)->text(), c.format);
+        });
+    }
+}
+
 TEST_F(PlaylistWindowsTest, TempoArrowsStepWithinTheirRange)
 {
     struct Case {
