@@ -61,9 +61,11 @@ namespace {
 // between chunks). The outermost loop stops it: there the fast timer bounds the wait.
 QTimer* wakeTimer = nullptr;
 
-int pumpPass(bool shortWait)
+enum class Wait { None, Short, UpToTimer };
+
+int pumpPass(Wait wait)
 {
-    if (shortWait) {
+    if (wait == Wait::Short) {
         if (!wakeTimer) {
             wakeTimer = new QTimer;
             wakeTimer->setTimerType(Qt::PreciseTimer);
@@ -71,12 +73,12 @@ int pumpPass(bool shortWait)
         }
         if (!wakeTimer->isActive())
             wakeTimer->start();
-    } else if (wakeTimer && wakeTimer->isActive()) {
+    } else if (wait == Wait::UpToTimer && wakeTimer && wakeTimer->isActive()) {
         wakeTimer->stop();
     }
     QuitReceiver& quit = quitReceiver();
     // Without a timer running (early in start-up) nothing would end the wait.
-    const bool canWait = shortWait || scanTimer;
+    const bool canWait = wait == Wait::Short || (wait == Wait::UpToTimer && scanTimer);
     QCoreApplication::processEvents(canWait ? QEventLoop::WaitForMoreEvents : QEventLoop::AllEvents);
     // processEvents leaves deleteLater() to the event loop; our loop sends them.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -88,9 +90,11 @@ int pumpPass(bool shortWait)
 
 }  // namespace
 
-int PumpAndIdle() { return pumpPass(true); }
+int PumpAndIdle() { return pumpPass(Wait::Short); }
 
-int MainLoopPass() { return pumpPass(false); }
+int PumpPendingAndIdle() { return pumpPass(Wait::None); }
+
+int MainLoopPass() { return pumpPass(Wait::UpToTimer); }
 
 void IdleWork()
 {

@@ -25,6 +25,11 @@ inline AudioOutput* AudioHandle = nullptr;
 // runs IdleWork. Returns 1 when the quit message arrived, else 0. Long jobs pump with it.
 int PumpAndIdle();
 
+// The same pass without the wait: it dispatches only what is already waiting. For walks
+// that pump once per file over tens of thousands of files, where a wait per file would
+// outlast the work.
+int PumpPendingAndIdle();
+
 // The same pass for the outermost loop of the program: there nothing waits on the pass
 // itself, so it waits up to the fast timer's period (10 ms) and costs far less.
 int MainLoopPass();

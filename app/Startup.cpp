@@ -202,6 +202,7 @@ void installShellServices()
 {
     ShellServices& s = shellServices;
     s.pumpMessages = [] { PumpAndIdle(); };
+    s.pumpPendingMessages = [] { PumpPendingAndIdle(); };
     s.idleWork = &IdleWork;
     s.loadOntoDeck = &loadOntoDeck;
     s.autoDjEnabled = [] { return AutoDjState.enabled != 0; };

@@ -249,6 +249,7 @@ void BM_MediaSearch(benchmark::State& state)
 {
     Data& d = data();
     shellServices.pumpMessages = [] { PumpAndIdle(); };
+    shellServices.pumpPendingMessages = [] { PumpPendingAndIdle(); };
     std::snprintf(Settings.searchFolder, sizeof Settings.searchFolder, "%s/", d.searchTree().c_str());
     for (auto _ : state) {
         double seconds = 0;
@@ -265,6 +266,7 @@ void BM_MediaSearch(benchmark::State& state)
         state.counters["found"] = status.split(' ', Qt::SkipEmptyParts).value(0).toDouble();
     }
     shellServices.pumpMessages = nullptr;
+    shellServices.pumpPendingMessages = nullptr;
 }
 BENCHMARK(BM_MediaSearch)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

@@ -18,6 +18,7 @@ struct ServiceRow {
 // Every entry of the record, so that the start-up check misses none.
 constexpr ServiceRow Rows[] = {
     {"pumpMessages", bound<&ShellServices::pumpMessages>},
+    {"pumpPendingMessages", bound<&ShellServices::pumpPendingMessages>},
     {"idleWork", bound<&ShellServices::idleWork>},
     {"loadOntoDeck", bound<&ShellServices::loadOntoDeck>},
     {"autoDjEnabled", bound<&ShellServices::autoDjEnabled>},

@@ -31,6 +31,9 @@ struct ShellServices {
     // Dispatches the waiting window messages once, then the idle work (PumpAndIdle).
     // Commands run nested inside.
     void (*pumpMessages)() = nullptr;
+    // The same without waiting when nothing is waiting (PumpPendingAndIdle): for walks that
+    // pump once per file.
+    void (*pumpPendingMessages)() = nullptr;
     // The main loop's idle work alone (deferred loads, Auto DJ, the end of a recording),
     // for the CD dialogs' own pump.
     void (*idleWork)() = nullptr;

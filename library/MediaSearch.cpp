@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -64,13 +65,18 @@ int typeFrameDrop() { return TypeRowHeight * std::max(0, typeRows() - 2); }
 
 QString durationText(uint64_t units) { return QString::fromUtf8(DurationText(int64_t(units))); }
 
+// One pass over what is waiting, without waiting for more: the walk pumps once per file.
 void pumpOnce()
 {
-    if (shellServices.pumpMessages)
-        shellServices.pumpMessages();
+    if (shellServices.pumpPendingMessages)
+        shellServices.pumpPendingMessages();
     else
         QCoreApplication::processEvents();
 }
+
+// How often the status line and the result list are drawn while a walk runs: drawing them
+// for every file would cost more than looking at the file.
+constexpr int RepaintMilliseconds = 50;
 
 class SearchWindow : public TemplateDialog {
 public:
@@ -139,6 +145,7 @@ public:
         connect(list_->header(), &QHeaderView::sectionClicked, this, [this](int column) { headerClicked(column); });
 
         fillFromResults();
+        addPendingRows();
         ascending_ = Settings.searchSortAscending != 0;
         sortRows();
 
@@ -167,11 +174,44 @@ private:
         return c >= 1 && c < uint32_t(ColumnCount) ? int(c) : 1;
     }
 
+    // A row waits among the pending rows until the list is next drawn (showWalk).
     void addRow(const QString& title, const QString& artist, const QString& duration, const QString& genre,
                 const QString& path)
     {
-        const QString number = QString::fromUtf8(PaddedIntText(list_->topLevelItemCount() + 1, 4));
-        addReportRow(list_, {number, title, artist, typeText(path), duration, genre, path});
+        const int row = list_->topLevelItemCount() + int(pendingRows_.size()) + 1;
+        pendingRows_.push_back(makeReportRow(
+            {QString::fromUtf8(PaddedIntText(row, 4)), title, artist, typeText(path), duration, genre, path}));
+    }
+
+    void addPendingRows()
+    {
+        list_->addTopLevelItems(pendingRows_);
+        pendingRows_.clear();
+    }
+
+    // While a walk runs the status line and the list are drawn at most every 50 ms, with
+    // the rows found since the last time added together.
+    void holdWalkDrawing(bool hold)
+    {
+        for (QWidget* w : {static_cast<QWidget*>(status_), static_cast<QWidget*>(list_)})
+            w->setUpdatesEnabled(!hold);
+        if (hold)
+            lastDrawn_.start();
+        else
+            addPendingRows();
+    }
+
+    void showWalk()
+    {
+        if (lastDrawn_.elapsed() < RepaintMilliseconds)
+            return;
+        addPendingRows();
+        for (QWidget* w : {static_cast<QWidget*>(status_), static_cast<QWidget*>(list_)}) {
+            w->setUpdatesEnabled(true);
+            w->repaint();
+            w->setUpdatesEnabled(false);
+        }
+        lastDrawn_.restart();
     }
 
     void fillFromResults()
@@ -238,6 +278,7 @@ private:
                 chosenTypes_.push_back(t.type);
         list_->clear();
         lastStatusPath_.clear();
+        holdWalkDrawing(true);
         // Every file is visited; the chosen types decide which ones match.
         ListFolder(Settings.searchFolder, "*.*",
                    [this](int item, const std::string& fullPath, const std::string& folder,
@@ -248,6 +289,7 @@ private:
                        return searchVisit(item, fullPath, folder, name, chosen);
                    },
                    !subFolders_->isChecked());
+        holdWalkDrawing(false);
         setControlsEnabled(true);
         search_->setEnabled(true);
         status_->setText(QStringLiteral(" ") + QString::number(found_) + QStringLiteral(" Files Found"));
@@ -264,6 +306,7 @@ private:
     {
         if (stopRequested_)
             return 1;
+        showWalk();
         pumpOnce();
         const QString path = QString::fromStdString(fullPath);
         if (!accepted) {
@@ -371,6 +414,8 @@ private:
     QString phraseText_;
     QString upperPhrase_;
     QString lastStatusPath_;
+    QList<QTreeWidgetItem*> pendingRows_;
+    QElapsedTimer lastDrawn_;
 };
 
 }  // namespace

@@ -292,8 +292,9 @@ TEST_F(SearchWindowTest, HeaderClicksSortAndReverse)
     EXPECT_EQ(Settings.searchSortAscending, 0u);
 }
 
-// The pump hook of the walk: it notes the status line, and once the list shows `stopAt`
-// rows it presses Stop, or the close box.
+// The pump hook of the walk: it notes the status line, and at its `stopAt`th pass it
+// presses Stop, or the close box. (The list gains its rows in batches while the walk runs,
+// so the passes, one per file, say how far the walk has come.)
 struct StopState {
     QDialog* window = nullptr;
     int stopAt = 0;
@@ -310,7 +311,7 @@ void pumpAndPressStop()
     QCoreApplication::processEvents();
     stopState.statuses << ControlById<QLabel>(stopState.window, SearchControl::Status)->text();
     QTreeWidget* rows = ControlById<QTreeWidget>(stopState.window, SearchControl::List);
-    if (!stopState.pressed && rows->topLevelItemCount() >= stopState.stopAt) {
+    if (!stopState.pressed && stopState.pumps >= stopState.stopAt) {
         stopState.pressed = true;
         auto* button = ControlById<QPushButton>(stopState.window, SearchControl::Search);
         EXPECT_EQ(button->text(), "Stop");
@@ -330,8 +331,8 @@ TEST_F(SearchWindowTest, StopEndsTheWalkAfterTheCurrentFileAndSearchDatHoldsTheR
     std::ofstream(music / "aaa.txt") << "walked past";
     for (int i = 0; i < 40; ++i)
         searchfiles::makeWav(music / ("take " + std::to_string(100 + i) + ".wav"), 0.01);
-    const auto previous = shellServices.pumpMessages;
-    shellServices.pumpMessages = pumpAndPressStop;
+    const auto previous = shellServices.pumpPendingMessages;
+    shellServices.pumpPendingMessages = pumpAndPressStop;
     for (bool closeBox : {false, true}) {
         SCOPED_TRACE(closeBox ? "close box" : "Stop");
         QStringList paths;
@@ -339,7 +340,7 @@ TEST_F(SearchWindowTest, StopEndsTheWalkAfterTheCurrentFileAndSearchDatHoldsTheR
         runWindow([&](QDialog* d) {
             stopState = StopState{};
             stopState.window = d;
-            stopState.stopAt = 5;
+            stopState.stopAt = 7;  // the text file's pass, then six WAV files
             stopState.closeBox = closeBox;
             search(d, {});
             paths = column(d, SearchPath);
@@ -361,7 +362,7 @@ TEST_F(SearchWindowTest, StopEndsTheWalkAfterTheCurrentFileAndSearchDatHoldsTheR
         EXPECT_TRUE(stopState.statuses[1].endsWith(" ... /aaa.txt")) << stopState.statuses[1].toStdString();
         EXPECT_EQ(stopState.statuses[2], " Found : " + paths.front());
     }
-    shellServices.pumpMessages = previous;
+    shellServices.pumpPendingMessages = previous;
 }
 
 TEST_F(SearchWindowTest, LoadAddsTheSelectedRowsAndUnselectsTheOnesThatFail)
