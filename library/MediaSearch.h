@@ -4,8 +4,10 @@
 // (SearchResults.h) and adds chosen results to the play list through importFile.
 //
 // The walk runs on the main thread inside the Search button's click and pumps the window
-// messages once per file (shellServices.pumpMessages, the main loop's PumpAndIdle; plain
-// event processing while no pump is installed), so "Stop" and the close box keep working.
+// messages once per file without waiting (shellServices.pumpPendingMessages, the main
+// loop's PumpPendingAndIdle; plain event processing while no pump is installed), so "Stop"
+// and the close box keep working. The status line and the list are drawn at most every
+// 50 ms meanwhile.
 #include <cstddef>
 
 class QWidget;
