@@ -26,9 +26,10 @@ int signalPipe[2] = {-1, -1};
 QSocketNotifier* notifier = nullptr;
 bool pending = false;
 
-// Qt says this, from its X11 connection's event processing or from Xlib's fatal-error
-// handler, right before it calls exit().
-constexpr const char* DisplayLostMessage = "The X11 connection broke";
+// What Qt says right before it ends the process itself: from its X11 connection's event
+// processing or Xlib's fatal-error handler (then exit()), or from its Wayland connection
+// (then abort()).
+constexpr const char* DisplayLostMessages[] = {"The X11 connection broke", "The Wayland connection"};
 
 QtMessageHandler earlierHandler = nullptr;
 
@@ -38,8 +39,9 @@ void watchForLostDisplay(QtMsgType type, const QMessageLogContext& context, cons
         earlierHandler(type, context, text);
     else
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    if (text.startsWith(QLatin1String(DisplayLostMessage)))
-        EndForLostDisplay();
+    for (const char* lost : DisplayLostMessages)
+        if (text.startsWith(QLatin1String(lost)))
+            EndForLostDisplay();
 }
 
 void onSignal(int)
