@@ -1,6 +1,7 @@
 // Filling the recordings and saved play-lists lists from their folders.
 #include "ui/FileLists.h"
 
+#include "engine/MediaInfo.h"
 #include "engine/ProgramFolder.h"
 #include "engine/WavFile.h"
 
@@ -116,10 +117,8 @@ void RefreshRecordings()
         if (!accepted || item >= RecordingsListRecord::Capacity)
             return 0;
         fillItem(RecordingsList, item, folder, name);
-        if (WavReaderPtr wav = openWav(fullPath.c_str()); wav && wav->format.blockAlign) {
-            const int64_t frames = wav->dataBytes / wav->format.blockAlign;
-            RecordingsList.duration[item] = frames * 10000000 / int64_t(wav->format.samplesPerSec);
-        }
+        if (WavReaderPtr wav = openWav(fullPath.c_str()))
+            RecordingsList.duration[item] = wavDuration(wav->format.samplesPerSec, wav->dataBytes, wav->format.blockAlign);
         ++RecordingsList.count;
         return 0;
     }, true);
