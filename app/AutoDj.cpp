@@ -38,8 +38,7 @@ void advanceTo(DeckId next, Shared<uint32_t>& otherEnding, Shared<uint32_t>& oth
     redrawPlaylist();
     if (!Settings.cueRegion1OnLoad)
         autoCross = next == DeckB ? 1 : 2;
-    decks[next].fromPlaylist = 1;
-    decks[next].playlistIndex = index;
+    setDeckFromPlaylist(next, index);
     SendCommand(loadParkedCommand(next));
 }
 
@@ -103,8 +102,7 @@ void ClearAutoDjRun()
     AutoDjState.deckBEnding = 0;
     AutoDjState.deckBHandled = 0;
     AutoDjState.listFinished = 0;
-    Recorder.recordStopSent = false;
-    Recorder.recordStopAuto = false;
+    clearAutomaticStop();
 }
 
 void ResetAutoDj() { AutoDjState = AutoDjStateRecord{}; }

@@ -19,7 +19,7 @@ void dropOnDeck(int deck, const std::vector<std::string>& paths)
 {
     if (paths.size() != 1)
         return;
-    decks[deck].fromPlaylist = 0;
+    setDeckNotFromPlaylist(DeckId(deck));
     requestDeckLoad(deck, paths.front().c_str());
 }
 

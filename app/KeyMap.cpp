@@ -9,6 +9,7 @@
 #include "engine/DeckEffects.h"
 #include "engine/MixerState.h"
 #include "engine/Transport.h"
+#include "export/HeadsetSync.h"
 #include "sampler/SamplerTriggers.h"
 #include "ui/Settings.h"
 
@@ -42,11 +43,8 @@ int physicalKey(int key)
 void changeHeadsetDelay(double by)
 {
     const double ms = Settings.headsetSyncMs;
-    if ((by > 0 && ms < HeadsetDelayLimitMs) || (by < 0 && ms > -HeadsetDelayLimitMs))
-        Settings.headsetSyncMs = ms + by;
-    mixer.monitorOffset = Settings.headsetSyncMs * 176.4;
-    if (TheMainWindow)
-        TheMainWindow->setStatusText(3, QString::fromStdString(HeadsetSyncText(Settings.headsetSyncMs)));
+    const bool within = (by > 0 && ms < HeadsetDelayLimitMs) || (by < 0 && ms > -HeadsetDelayLimitMs);
+    applyHeadsetOffset(within ? ms + by : ms);
 }
 
 // Delete acts on the list the last press was on.
@@ -114,7 +112,7 @@ void plainKey(int key, bool ctrl)
             fadeOut(DeckId(faderDeck()));
         break;
     case Qt::Key_V:
-        mixer.auxInOn = mixer.auxInOn ? 0u : 1u;
+        setAuxInOn(!mixer.auxInOn);
         ShowLamp(Skin::AuxInLamp, mixer.auxInOn != 0);
         ShowLamp(Skin::VoiceOverLamp, mixer.voiceOverOn != 0);
         break;

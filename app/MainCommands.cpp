@@ -155,7 +155,7 @@ void loadSongOntoDeck(int deck)
     ResumeSkinInput();
     if (path.empty())
         return;
-    decks[deck].fromPlaylist = 0;
+    setDeckNotFromPlaylist(DeckId(deck));
     requestDeckLoad(deck, path.c_str());
 }
 
@@ -193,19 +193,17 @@ void loopSelection()
 {
     const DeckId id = regionDeck();
     if (decks[id].loopOn)
-        decks[id].loopOn = 0;
+        stopLoop(id);
     else
         playLoop(id);
 }
 
-void selectWholeTrack()
+void selectWholeTrackOfStrip()
 {
     const int deck = stripDeck();
     if (deck < 0)
         return;
-    Deck& d = decks[deck];
-    d.loopStart = d.startPos.load();
-    d.loopEnd = d.endPos.load();
+    selectWholeTrack(DeckId(deck));
     DrawPositionOverlay(deck);
 }
 
@@ -301,13 +299,6 @@ void ResumeSkinInput()
     SkinInputEnabled = 1;
 }
 
-std::string HeadsetSyncText(double ms)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "Headset Sync:  %.0f ms", ms);
-    return text;
-}
-
 namespace {
 
 // A play-list edit that moves or removes entries: the panel shows it and a running scan
@@ -394,7 +385,7 @@ const CommandRow CommandTable[] = {
     {Command::LoopSelection, loopSelection},
     {Command::EditSelection, editSelection},
     {Command::ClearSelection, [] { if (stripDeck() >= 0) clearLoop(DeckId(stripDeck())); }},
-    {Command::SelectWholeTrack, selectWholeTrack},
+    {Command::SelectWholeTrack, selectWholeTrackOfStrip},
     {Command::LoadCommitMaximum, [] { setLoadCommit(0); }},
     {Command::LoadCommitMedium, [] { setLoadCommit(1); }},
     {Command::LoadCommitAuto, [] { setLoadCommit(2); }},

@@ -33,9 +33,6 @@ void WithSkinInputPaused(Step step)
     ResumeSkinInput();
 }
 
-// The status text of the headset delay ("Headset Sync:  12 ms").
-std::string HeadsetSyncText(double ms);
-
 // Installs the command table as MainWindow's command procedure and the skin's share of
 // the lower layers' hooks (recording display, file-list dialogs).
 void InstallMainCommands();

@@ -104,8 +104,7 @@ void IdleWork()
     AutoDjIdleStep();
     if (Recorder.recording && bothArmsAtRest() && !Recorder.recordStopSent && AutoDjState.enabled &&
         AutoDjState.listFinished && !decks[0].playing && !decks[1].playing) {
-        Recorder.recordStopSent = true;
-        Recorder.recordStopAuto = true;
+        noteAutomaticStop();
         SendCommand(Command::Record);
     }
 }

@@ -95,10 +95,9 @@ void stripPress(DeckId id, int x)
         mode = 1;
     } else if (x < startX || x >= endX) {
         const double p = StripPosition(id, x);
-        deck.loopStart = p;
-        deck.loopEnd = p;
+        setLoopRegion(id, p, p);
         mode = 1;
-        deck.loopOn = 0;
+        stopLoop(id);
         DrawPositionOverlay(int(id));
     } else {
         mode = 2;
@@ -124,7 +123,7 @@ void stripRelease(DeckId id, int x)
     if (deck.autoStart) {
         deck.playing = 1;
         deck.ended = 0;
-        RedrawControl(Skin::PlayLampA + int(id));
+        ShowLamp(Skin::PlayLampA + int(id), true);
     }
 }
 
@@ -132,8 +131,6 @@ void dropOnTurntable(DeckId id, int entry)
 {
     if (!entryInUse(entry))
         return;
-    Deck& deck = decks[id];
-    deck.playlistIndex = uint32_t(entry);
     Shared<uint32_t>& ending = id == DeckA ? AutoDjState.deckAEnding : AutoDjState.deckBEnding;
     Shared<uint32_t>& handled = id == DeckA ? AutoDjState.deckAHandled : AutoDjState.deckBHandled;
     Shared<uint32_t>& otherEnding = id == DeckA ? AutoDjState.deckBEnding : AutoDjState.deckAEnding;
@@ -143,7 +140,7 @@ void dropOnTurntable(DeckId id, int entry)
     otherEnding = 1;
     otherHandled = 1;
     // The track comes from its play-list entry (its regions and tempo go with it).
-    deck.fromPlaylist = 1;
+    setDeckFromPlaylist(id, uint32_t(entry));
     requestDeckLoad(int(id), ThePlaylist.entries[entry].path);
 }
 
@@ -244,7 +241,7 @@ void OnLeftPress(int x, int y, bool ctrlHeld)
     case Skin::TurntableA:
     case Skin::TurntableB: {
         const DeckId id = n == Skin::TurntableA ? DeckA : DeckB;
-        decks[id].platterTouched = 1;
+        touchPlatter(id);
         DeckMenuOpen[id] = 0;
         break;
     }
@@ -296,11 +293,11 @@ void OnLeftPress(int x, int y, bool ctrlHeld)
         requestBeatMatch();
         break;
     case Skin::AuxInSwitch:
-        mixer.auxInOn = mixer.auxInOn ? 0u : 1u;
+        setAuxInOn(!mixer.auxInOn);
         showAuxInLamps();
         break;
     case Skin::VoiceOverSwitch:
-        mixer.voiceOverOn = mixer.voiceOverOn ? 0u : 1u;
+        setVoiceOverOn(!mixer.voiceOverOn);
         showAuxInLamps();
         break;
     case Skin::PitchResetA:
@@ -336,14 +333,14 @@ void OnLeftRelease(int x, int y)
     SkinPointer.pressing = 0;
     SkinPointer.valueDrag = 0;
     SkinMouse.pressTaken = false;
-    mixer.platterHeld = 0;
+    releasePlatter();
     SkinMouse.dropTarget = hovered;
     setCursorFor(HitTest(x, y));
 
     dropRow(pressed, SkinMouse.dropTarget);
     if (pressed == Skin::ToneArmA || pressed == Skin::ToneArmB) {
         const DeckId id = pressed == Skin::ToneArmA ? DeckA : DeckB;
-        mixer.toneArmHeld[id] = 0;
+        releaseToneArm(id);
         dropArm(id);
     }
     RefreshMouse.stripDragged = 0;

@@ -164,25 +164,16 @@ void armStep(int n)
     const uint32_t oldImage = c.currentImage;
     c.value = v;
     SyncToValue(n);
-    mixer.toneArm[id] = v;
-    mixer.toneArmHeld[id] = 1;
+    holdToneArm(id, v);
 
     Deck& deck = decks[id];
     if (deck.autoStart) {
         const int frame = int(c.currentImage) - int(c.firstImage);
-        if (frame > 10 && frame < 20) {
+        if (frame > 10 && frame < 20)
             deck.playing = 1;
-            RedrawControl(Skin::PlayLampA + int(id));
-        } else if (frame < 10) {
+        else if (frame < 10)
             deck.playing = 0;
-            RestoreBackground(Skin::PlayLampA + int(id));
-            MarkControlArea(Skin::PlayLampA + int(id));
-        } else if (deck.playing) {
-            RedrawControl(Skin::PlayLampA + int(id));
-        } else {
-            RestoreBackground(Skin::PlayLampA + int(id));
-            MarkControlArea(Skin::PlayLampA + int(id));
-        }
+        ShowLamp(Skin::PlayLampA + int(id), deck.playing != 0);
     }
     if (c.currentImage != oldImage) {
         deck.ended = 0;
@@ -207,22 +198,22 @@ void stripStep(int n)
     uint32_t& mode = SkinMouse.selectionMode[id];
     if (mode == 2)
         return;
-    Deck& deck = decks[id];
+    const Deck& deck = decks[id];
     const double p = StripPosition(id, SkinMouse.x);
     if (deck.loopEnd < deck.loopStart) {
         if (mode == 1) {
             mode = 0;
-            deck.loopEnd = deck.loopStart.load();
+            setLoopEnd(id, deck.loopStart.load());
         }
         if (deck.loopEnd < deck.loopStart && mode == 0) {
-            deck.loopStart = deck.loopEnd.load();
+            setLoopStart(id, deck.loopEnd.load());
             mode = 1;
         }
     }
     if (mode == 0)
-        deck.loopStart = p;
+        setLoopStart(id, p);
     else
-        deck.loopEnd = p;
+        setLoopEnd(id, p);
     DrawPositionOverlay(int(id));
 }
 
@@ -333,7 +324,7 @@ void ApplyControlValue(int n)
     case Skin::LevelFaderB: {
         const DeckId id = n == Skin::LevelFaderA ? DeckA : DeckB;
         setLevelFader(id, v);
-        decks[id].autoFade = 0;
+        cancelFade(id);
         break;
     }
     case Skin::MonitorFader:
@@ -341,7 +332,7 @@ void ApplyControlValue(int n)
         break;
     case Skin::AuxInFader:
         // The render reads the aux-in level from the control value.
-        mixer.auxInLevel = v;
+        setAuxInLevel(v);
         break;
     case Skin::MasterFader:
         setMasterFader(v);
@@ -371,13 +362,13 @@ void ApplyControlValue(int n)
         break;
     // The master EQ reads its knobs' values.
     case Skin::EqMidKnob:
-        mixer.eqMid = v;
+        setEqMid(v);
         break;
     case Skin::EqTrebleKnob:
-        mixer.eqTreble = v;
+        setEqTreble(v);
         break;
     case Skin::EqBassKnob:
-        mixer.eqBass = v;
+        setEqBass(v);
         break;
     default:
         break;

@@ -222,7 +222,7 @@ void CheckWindow()
     }
     if (!RefreshMouse.leftButtonDown && mixer.platterHeld != 0) {
         releasePlatter();
-        mixer.platterHeld = 0;
+        releasePlatter();
         SkinPointer.turntableHeld = 0;
         HitTest(-1, -1);
     }

@@ -125,8 +125,7 @@ void RefreshTick()
     }
     motorStep(DeckB);
     tick = tick + 1;
-    for (Deck& deck : decks)
-        deck.platterSpin = deck.speed * 45.0;
+    platterSpinStep();
     PollMouse();
     if (every(100))
         CheckWindow();

@@ -152,8 +152,7 @@ private:
         connect(box, &QCheckBox::clicked, this, [field, id](bool checked) {
             if (!field) {
                 // Acts on the decks at once; Cancel does not undo it.
-                decks[0].autoStart = checked ? 1u : 0u;
-                decks[1].autoStart = checked ? 1u : 0u;
+                setDecksAutoStart(checked);
                 return;
             }
             *field(SettingsDraft) = checked ? 1 : 0;
@@ -224,11 +223,7 @@ private:
             AudioRestartRequested = 1;
         CommitSettings(Settings, SettingsDraft);
         // The render reads its own copies of these options.
-        mixer.masterEqOff = Settings.masterEqOff;
-        for (int deck = 0; deck < 2; ++deck) {
-            mixer.filterMode[deck] = Settings.filterMode[deck];
-            mixer.invertPhaser[deck] = Settings.invertPhaser[deck];
-        }
+        setMixerOptions(Settings.masterEqOff, Settings.filterMode, Settings.invertPhaser);
         if (showBackground_)
             showBackground_(Settings.enableBackground != 0);
         if (owner_)

@@ -145,44 +145,30 @@ void readGenres()
     Settings.genreCount = readGenreList();
 }
 
-// The stored control values into the controls, then the engine from them.
+// The stored control values into the controls, then the engine from them. The engine's
+// reset keeps the control values it finds and clears everything else, so the options of
+// the settings follow it.
 void restoreControls()
 {
     RestoreControlValues(Settings, [](int n, double v) { SetControlValue(n, v); });
-    mixer.masterEqOff = Settings.masterEqOff;
-    for (int d = 0; d < 2; ++d) {
-        mixer.filterMode[d] = Settings.filterMode[d];
-        mixer.invertPhaser[d] = Settings.invertPhaser[d];
-    }
-    mixer.samplerVolume = Settings.samplerVolume;
-    mixer.levelFader[0] = ControlValue(Skin::LevelFaderA);
-    mixer.levelFader[1] = ControlValue(Skin::LevelFaderB);
-    mixer.auxInLevel = ControlValue(Skin::AuxInFader);
-    mixer.eqMid = ControlValue(Skin::EqMidKnob);
-    mixer.eqTreble = ControlValue(Skin::EqTrebleKnob);
-    mixer.eqBass = ControlValue(Skin::EqBassKnob);
-    mixer.filterAmount[0] = ControlValue(Skin::FilterKnobA);
-    mixer.filterAmount[1] = ControlValue(Skin::FilterKnobB);
-    mixer.phaserRate[0] = ControlValue(Skin::PhaserKnobA);
-    mixer.phaserRate[1] = ControlValue(Skin::PhaserKnobB);
-    mixer.toneArm[0] = 0.0;
-    mixer.toneArm[1] = 0.0;
-    resetEngineState();
-    setCrossFader(ControlValue(Skin::CrossFader));
     setLevelFader(DeckA, ControlValue(Skin::LevelFaderA));
     setLevelFader(DeckB, ControlValue(Skin::LevelFaderB));
-    setMonitorFader(ControlValue(Skin::MonitorFader));
-    setMasterFader(ControlValue(Skin::MasterFader));
+    setAuxInLevel(ControlValue(Skin::AuxInFader));
+    setEqMid(ControlValue(Skin::EqMidKnob));
+    setEqTreble(ControlValue(Skin::EqTrebleKnob));
+    setEqBass(ControlValue(Skin::EqBassKnob));
     setFilterAmount(DeckA, ControlValue(Skin::FilterKnobA));
     setFilterAmount(DeckB, ControlValue(Skin::FilterKnobB));
     setPhaserRate(DeckA, ControlValue(Skin::PhaserKnobA));
     setPhaserRate(DeckB, ControlValue(Skin::PhaserKnobB));
-    for (Deck& deck : decks)
-        deck.stretchOn = 0;
-    const uint32_t autoStart = Settings.enableDeckAutoStart ? 1 : 0;
-    decks[0].autoStart = autoStart;
-    decks[1].autoStart = autoStart;
-    mixer.monitorOffset = Settings.headsetSyncMs * 176.4;
+    resetEngineState();
+    setCrossFader(ControlValue(Skin::CrossFader));
+    setMonitorFader(ControlValue(Skin::MonitorFader));
+    setMasterFader(ControlValue(Skin::MasterFader));
+    setMixerOptions(Settings.masterEqOff, Settings.filterMode, Settings.invertPhaser);
+    setSamplerVolume(Settings.samplerVolume);
+    setDecksAutoStart(Settings.enableDeckAutoStart != 0);
+    setHeadsetOffset(Settings.headsetSyncMs);
 }
 
 void writeAnimationDisabled()
@@ -312,8 +298,7 @@ void StartApplication()
     // The loader's pump values and the decks' auto-start come from the settings.
     deriveLoadCommit();
     autoStartOnLoad = Settings.enableDeckAutoStart ? 1 : 0;
-    decks[0].autoStart = autoStartOnLoad.load();
-    decks[1].autoStart = autoStartOnLoad.load();
+    setDecksAutoStart(autoStartOnLoad != 0);
 
     // The skin pictures and drawing resources, which the layout and the window need.
     loadSkinResources();
@@ -339,8 +324,7 @@ void StartApplication()
     // The decks start afresh, with the auto-start setting.
     resetDeck(decks[0], DeckA);
     resetDeck(decks[1], DeckB);
-    decks[0].autoStart = autoStartOnLoad.load();
-    decks[1].autoStart = autoStartOnLoad.load();
+    setDecksAutoStart(autoStartOnLoad != 0);
 
     // The 500 ms housekeeping timer, which carries out the exit and the audio restart.
     AppWindows.timerWindow = new TimerWindow(&HousekeepingTick);
@@ -407,7 +391,7 @@ void StartApplication()
         ShowMessage(window, NoSoundDeviceText, NoSoundDeviceTitle);
 
     // The monitor's headset delay is in place before the devices play their first block.
-    mixer.monitorOffset = Settings.headsetSyncMs * 176.4;
+    setHeadsetOffset(Settings.headsetSyncMs);
     if (OutputDeviceCount > 0)
         OpenAudioFromSettings();
 
@@ -416,7 +400,7 @@ void StartApplication()
         openHeadsetSync(window);
 
     // The status strip shows the headset delay.
-    window->setStatusText(3, QString("Headset Sync:  ") + FixedToText(Settings.headsetSyncMs, 0) + " ms");
+    window->setStatusText(3, QString::fromStdString(headsetStatusText(Settings.headsetSyncMs)));
 
     reportUnboundServices();
     // A signal that arrived while starting closes the window now.

@@ -47,3 +47,23 @@ void readDeckPath(const Deck& deck, char* out)
         out[i] = deck.path[i];
     out[kDeckPathBytes - 1] = '\0';
 }
+
+void setDeckFromPlaylist(DeckId id, uint32_t entry)
+{
+    decks[id].playlistIndex = entry;
+    decks[id].fromPlaylist = 1;
+}
+
+void setDeckNotFromPlaylist(DeckId id) { decks[id].fromPlaylist = 0; }
+
+void setDecksAutoStart(bool on)
+{
+    for (Deck& deck : decks)
+        deck.autoStart = on ? 1 : 0;
+}
+
+void storeDeckRegion(DeckId id, int k, int64_t start, int64_t end)
+{
+    decks[id].regions[k].start = start;
+    decks[id].regions[k].end = end;
+}

@@ -139,3 +139,13 @@ void syncMonitorCopyFrom(const Deck& deck);
 void setDeckPath(Deck& deck, const char* text);
 // Copies deck.path into out (kDeckPathBytes bytes), NUL-terminated.
 void readDeckPath(const Deck& deck, char* out);
+
+// The verbs through which the layers above set a deck's own settings (main thread).
+// Where the deck's track comes from: play-list entry `entry` (its regions and tempo go
+// with it), or elsewhere.
+void setDeckFromPlaylist(DeckId id, uint32_t entry);
+void setDeckNotFromPlaylist(DeckId id);
+// Both decks start by themselves once a track is loaded (or not).
+void setDecksAutoStart(bool on);
+// Region k (0 .. 4) of the deck: start and end in 100 ns units from the track's start.
+void storeDeckRegion(DeckId id, int k, int64_t start, int64_t end);

@@ -235,3 +235,5 @@ void autoCrossStep()
     }
     showCrossFader(v);
 }
+
+void cancelFade(DeckId id) { decks[id].autoFade = 0; }

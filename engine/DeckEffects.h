@@ -71,3 +71,6 @@ void showTimeStretchStatus(DeckId id);
 // automatic cross-fade (a step of 1 / (autoCrossSpeed x 10)).
 void fadeStep();
 void autoCrossStep();
+
+// The user takes the deck's level fader: a running fade in or out stops there.
+void cancelFade(DeckId id);

@@ -111,3 +111,29 @@ void resetEngineToDefaults()
     mixer.monitorFader = kDefaultMonitorFader;
     resetEngineState();
 }
+
+void setAuxInLevel(double v) { mixer.auxInLevel = v; }
+void setEqMid(double v) { mixer.eqMid = v; }
+void setEqTreble(double v) { mixer.eqTreble = v; }
+void setEqBass(double v) { mixer.eqBass = v; }
+void setAuxInOn(bool on) { mixer.auxInOn = on ? 1 : 0; }
+void setVoiceOverOn(bool on) { mixer.voiceOverOn = on ? 1 : 0; }
+void setSamplerVolume(double v) { mixer.samplerVolume = v; }
+void setHeadsetOffset(double ms) { mixer.monitorOffset = ms * 176.4; }
+
+void setMixerOptions(uint32_t masterEqOff, const uint32_t (&filterMode)[2], const uint32_t (&invertPhaser)[2])
+{
+    mixer.masterEqOff = masterEqOff;
+    for (int d = 0; d < 2; ++d) {
+        mixer.filterMode[d] = filterMode[d];
+        mixer.invertPhaser[d] = invertPhaser[d];
+    }
+}
+
+void holdToneArm(DeckId id, double v)
+{
+    mixer.toneArm[id] = v;
+    mixer.toneArmHeld[id] = 1;
+}
+
+void releaseToneArm(DeckId id) { mixer.toneArmHeld[id] = 0; }

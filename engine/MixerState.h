@@ -80,3 +80,20 @@ void resetEngineState();
 
 // resetEngineState() after setting every control value to its first-run default.
 void resetEngineToDefaults();
+
+// The other controls and switches (main thread): each stores its value where the audio
+// threads read it.
+void setAuxInLevel(double v);
+void setEqMid(double v);
+void setEqTreble(double v);
+void setEqBass(double v);
+void setAuxInOn(bool on);
+void setVoiceOverOn(bool on);
+void setSamplerVolume(double v);  // the sampler's "Master Volume" / 100
+// Headset sync: the monitor output is shifted by ms milliseconds (176.4 bytes each).
+void setHeadsetOffset(double ms);
+// The settings' "Disable Master EQ" and each deck's filter mode and phaser inversion.
+void setMixerOptions(uint32_t masterEqOff, const uint32_t (&filterMode)[2], const uint32_t (&invertPhaser)[2]);
+// The mouse holds a tone arm at value v, or lets go of it.
+void holdToneArm(DeckId id, double v);
+void releaseToneArm(DeckId id);

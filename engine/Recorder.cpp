@@ -186,8 +186,7 @@ bool recorderDiskGuard(uint64_t freeMiB)
 {
     if (!Recorder.recording || freeMiB >= 100 || Recorder.recordStopSent)
         return false;
-    Recorder.recordStopSent = true;
-    Recorder.recordStopAuto = true;
+    noteAutomaticStop();
     return true;
 }
 
@@ -198,4 +197,16 @@ void stopRecordingAtExit()
     closeRecording();
     if (wasOpen)
         finishWav(Recorder.recordPath);
+}
+
+void noteAutomaticStop()
+{
+    Recorder.recordStopSent = true;
+    Recorder.recordStopAuto = true;
+}
+
+void clearAutomaticStop()
+{
+    Recorder.recordStopSent = false;
+    Recorder.recordStopAuto = false;
 }

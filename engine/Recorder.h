@@ -72,3 +72,8 @@ bool recorderDiskGuard(uint64_t freeMiB);
 
 // Shutdown, once the audio is closed: finishes a running recording's file.
 void stopRecordingAtExit();
+
+// The program itself stops the recording (a nearly full disk, the end of an Auto DJ run):
+// the stop it sends asks nothing. clearAutomaticStop forgets that once it was handled.
+void noteAutomaticStop();
+void clearAutomaticStop();

@@ -510,10 +510,29 @@ void transportTick(bool leftButtonDown)
         armReturnStep(DeckB);
     motorStep(DeckB);
     tick = t + 1;
-    for (Deck& deck : decks)
-        deck.platterSpin = deck.speed.load() * 45.0;
+    platterSpinStep();
     if (!leftButtonDown)
         releasePlatterTouch();
     if ((t + 1) % 100 == 0)
         region1CueStep();
 }
+
+void platterSpinStep()
+{
+    for (Deck& deck : decks)
+        deck.platterSpin = deck.speed.load() * 45.0;
+}
+
+void setLoopStart(DeckId id, double start) { decks[id].loopStart = start; }
+void setLoopEnd(DeckId id, double end) { decks[id].loopEnd = end; }
+
+void setLoopRegion(DeckId id, double start, double end)
+{
+    decks[id].loopStart = start;
+    decks[id].loopEnd = end;
+}
+
+void selectWholeTrack(DeckId id) { setLoopRegion(id, decks[id].startPos.load(), decks[id].endPos.load()); }
+void startLoop(DeckId id) { decks[id].loopOn = 1; }
+void stopLoop(DeckId id) { decks[id].loopOn = 0; }
+void touchPlatter(DeckId id) { decks[id].platterTouched = 1; }

@@ -96,6 +96,7 @@ void auxInResetStep();            // every 2000 ticks
 void armReturnStep(DeckId id);    // every armReturnPeriod() ticks
 void motorStep(DeckId id);        // every tick
 void releasePlatterTouch();       // every tick while the left button is up
+void platterSpinStep();           // every tick: the platters spin with the speed
 
 // 52 ticks, or 178 with "Disable Deck Animation".
 uint32_t armReturnPeriod();
@@ -104,3 +105,15 @@ uint32_t armReturnPeriod();
 // automatic cross-fade and the region-1 cue; then tick += 1 and platterSpin follows.
 // The left button state is the refresh's mouse poll.
 void transportTick(bool leftButtonDown);
+
+// The loop region (the selection) of a deck, set by the strips and the selection editor
+// (main thread): its start, its end, both, or the whole track; stopLoop plays on past the
+// region and keeps it.
+void setLoopStart(DeckId id, double start);
+void setLoopEnd(DeckId id, double end);
+void setLoopRegion(DeckId id, double start, double end);
+void selectWholeTrack(DeckId id);
+void startLoop(DeckId id);
+void stopLoop(DeckId id);
+// A press on the turntable touches its platter; releasePlatterTouch lets go.
+void touchPlatter(DeckId id);

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr double BytesPerMs = 176.4;
-
 std::string offsetLabel(double offsetMs)
 {
     char text[96];
@@ -35,13 +33,11 @@ void deckCommand(Command command)
         shellServices.deckCommand(DeckA, command);
         return;
     }
-    Deck& deck = decks[DeckA];
     if (command == Command::SelectWholeTrack) {
-        deck.loopStart = deck.startPos.load();
-        deck.loopEnd = deck.endPos.load();
+        selectWholeTrack(DeckA);
     } else if (command == Command::LoopSelection) {
-        if (deck.loopOn.load())
-            deck.loopOn = 0;
+        if (decks[DeckA].loopOn.load())
+            stopLoop(DeckA);
         else
             playLoop(DeckA);
     } else if (command == Command::ClearSelection) {
@@ -61,7 +57,7 @@ std::string headsetStatusText(double offsetMs)
 void applyHeadsetOffset(double offsetMs)
 {
     Settings.headsetSyncMs = offsetMs;
-    mixer.monitorOffset = offsetMs * BytesPerMs;
+    setHeadsetOffset(offsetMs);
     if (shellServices.showStatusText)
         shellServices.showStatusText(3, headsetStatusText(offsetMs).c_str());
 }
@@ -110,7 +106,7 @@ void HeadsetSyncDialog::startTest()
     setCrossFader(0.0);
     if (shellServices.controlChanged)
         shellServices.controlChanged(36, 0.0);
-    decks[DeckA].fromPlaylist = 0;
+    setDeckNotFromPlaylist(DeckA);
     loadOntoDeck(DeckA, (ProgramFolder() + "Sync Metronome.wav").c_str());
     deckCommand(Command::SelectWholeTrack);
     deckCommand(Command::LoopSelection);

@@ -2,6 +2,7 @@
 
 #include "engine/DeckRequests.h"
 #include "engine/ShellServices.h"
+#include "engine/Transport.h"
 #include "ui/TextHelpers.h"
 
 #include <algorithm>
@@ -57,7 +58,7 @@ void mouseAction(SelectionEdit& edit, int x, int y)
             if (p < deck.loopEnd.load()) {
                 if (!edit.held)
                     setPlayPos(deck, p);
-                deck.loopStart = p;
+                setLoopStart(edit.id, p);
             }
         } else {
             edit.anchorStart = false;
@@ -69,16 +70,16 @@ void mouseAction(SelectionEdit& edit, int x, int y)
                     setPlayPos(deck, deck.loopStart.load());
                 if (deck.playPos.load() < deck.startPos.load())
                     setPlayPos(deck, deck.startPos.load());
-                deck.loopEnd = p;
+                setLoopEnd(edit.id, p);
             }
         }
         // The length stays a whole number of beats: the edited end gives way.
         if (edit.snapQuantize && beat > 0.0) {
             const double r = std::fmod(deck.loopEnd.load() - deck.loopStart.load(), beat);
             if (edit.mode == EditMode::End)
-                deck.loopEnd = deck.loopEnd.load() - r;
+                setLoopEnd(edit.id, deck.loopEnd.load() - r);
             else
-                deck.loopStart = deck.loopStart.load() + r;
+                setLoopStart(edit.id, deck.loopStart.load() + r);
         }
     }
     edit.redrawRequested = true;
@@ -101,12 +102,11 @@ bool openSelectionEdit(SelectionEdit& edit, DeckId id)
     edit = SelectionEdit{};
     edit.id = id;
     if (deck.loopStart.load() == 0.0) {
-        deck.loopStart = deck.startPos.load();
-        deck.loopEnd = deck.endPos.load();
+        selectWholeTrack(id);
         if (shellServices.loopRegionChanged)
             shellServices.loopRegionChanged(id);
     }
-    deck.loopOn = 1;
+    startLoop(id);
     EditorView& v = edit.view;
     v.minimum = int64_t(deck.startPos.load());
     v.maximum = int64_t(deck.endPos.load());
@@ -202,8 +202,7 @@ void scrollView(SelectionEdit& edit, ScrollAction action, int64_t dragPosition)
 void selectAll(SelectionEdit& edit)
 {
     Deck& deck = edit.deck();
-    deck.loopStart = deck.startPos.load();
-    deck.loopEnd = deck.endPos.load();
+    selectWholeTrack(edit.id);
     setPlayPos(deck, deck.startPos.load());
     zoomSelection(edit);
     highlightsChanged();
@@ -213,7 +212,7 @@ void doubleSelection(SelectionEdit& edit)
 {
     Deck& deck = edit.deck();
     const double d = deck.loopEnd.load() - deck.loopStart.load();
-    deck.loopEnd = std::min(deck.loopEnd.load() + d, deck.endPos.load());
+    setLoopEnd(edit.id, std::min(deck.loopEnd.load() + d, deck.endPos.load()));
     if (double(edit.view.position + edit.view.width) < deck.loopEnd.load())
         zoomSelection(edit);
     setPlayPos(deck, deck.loopStart.load());
@@ -226,7 +225,7 @@ void halveSelection(SelectionEdit& edit)
     Deck& deck = edit.deck();
     const double d = deck.loopEnd.load() - deck.loopStart.load();
     if (d * 0.5 >= MinViewBytes)
-        deck.loopEnd = deck.loopEnd.load() - d * 0.5;
+        setLoopEnd(edit.id, deck.loopEnd.load() - d * 0.5);
     setPlayPos(deck, deck.loopStart.load());
     edit.redrawRequested = true;
     highlightsChanged();
@@ -237,12 +236,11 @@ void selectionBack(SelectionEdit& edit)
     Deck& deck = edit.deck();
     EditorView& v = edit.view;
     const double d = deck.loopEnd.load() - deck.loopStart.load();
-    deck.loopStart = deck.loopStart.load() - d;
-    deck.loopEnd = deck.loopEnd.load() - d;
+    setLoopRegion(edit.id, deck.loopStart.load() - d, deck.loopEnd.load() - d);
     if (deck.loopStart.load() < deck.startPos.load())
-        deck.loopStart = deck.startPos.load();
+        setLoopStart(edit.id, deck.startPos.load());
     if (deck.loopEnd.load() < deck.startPos.load() + d)
-        deck.loopEnd = deck.startPos.load() + d;
+        setLoopEnd(edit.id, deck.startPos.load() + d);
     if (double(v.position) > deck.loopStart.load())
         v.position = std::max(v.minimum, int64_t(deck.loopEnd.load()) - v.width);
     setPlayPos(deck, deck.loopStart.load());
@@ -255,12 +253,11 @@ void selectionForward(SelectionEdit& edit)
     Deck& deck = edit.deck();
     EditorView& v = edit.view;
     const double d = deck.loopEnd.load() - deck.loopStart.load();
-    deck.loopStart = deck.loopStart.load() + d;
-    deck.loopEnd = deck.loopEnd.load() + d;
+    setLoopRegion(edit.id, deck.loopStart.load() + d, deck.loopEnd.load() + d);
     if (deck.loopEnd.load() > deck.endPos.load())
-        deck.loopEnd = deck.endPos.load();
+        setLoopEnd(edit.id, deck.endPos.load());
     if (deck.loopStart.load() > deck.endPos.load() - d)
-        deck.loopStart = deck.endPos.load() - d;
+        setLoopStart(edit.id, deck.endPos.load() - d);
     if (double(v.position + v.width) < deck.loopEnd.load()) {
         v.position = int64_t(deck.loopStart.load());
         keepBelowMaximum(v);
@@ -300,8 +297,7 @@ void saveRegion(SelectionEdit& edit, int k)
     Deck& deck = edit.deck();
     const int64_t start = int64_t((deck.loopStart.load() - deck.startPos.load()) * kUnitsPerByte);
     const int64_t end = int64_t((deck.loopEnd.load() - deck.startPos.load()) * kUnitsPerByte);
-    deck.regions[k].start = start;
-    deck.regions[k].end = end;
+    storeDeckRegion(edit.id, k, start, end);
     if (deck.fromPlaylist.load() && shellServices.storePlaylistRegion)
         shellServices.storePlaylistRegion(deck.playlistIndex.load(), k, start, end);
 }
@@ -312,14 +308,14 @@ void loadRegion(SelectionEdit& edit, int k)
         return;
     Deck& deck = edit.deck();
     const double startPos = deck.startPos.load();
-    deck.loopStart = startPos + double(deck.regions[k].start.load()) / kUnitsPerByte;
-    deck.loopEnd = startPos + double(deck.regions[k].end.load()) / kUnitsPerByte;
+    setLoopRegion(edit.id, startPos + double(deck.regions[k].start.load()) / kUnitsPerByte,
+                  startPos + double(deck.regions[k].end.load()) / kUnitsPerByte);
     zoomSelection(edit);
     setPlayPos(deck, deck.loopStart.load());
     if (deck.loopStart.load() < startPos || deck.loopStart.load() > deck.endPos.load())
-        deck.loopStart = startPos;
+        setLoopStart(edit.id, startPos);
     if (deck.loopEnd.load() < startPos || deck.loopEnd.load() > deck.endPos.load())
-        deck.loopEnd = deck.endPos.load();
+        setLoopEnd(edit.id, deck.endPos.load());
     highlightsChanged();
 }
 

@@ -17,9 +17,7 @@ void sendSelectedToDeck(int deckIndex)
     const int at = singleSelectedEntry();
     if (at < 0 || deckIndex < 0 || deckIndex > 1)
         return;
-    Deck& deck = decks[deckIndex];
-    deck.fromPlaylist = 1;
-    deck.playlistIndex = uint32_t(at);
+    setDeckFromPlaylist(DeckId(deckIndex), uint32_t(at));
     requestDeckLoad(deckIndex, ThePlaylist.entries[at].path);
 }
 
@@ -48,8 +46,7 @@ bool launchPlaylist(QWidget* owner)
     setCrossFader(0.0);
     if (shellServices.showDeckControls)
         shellServices.showDeckControls();
-    decks[DeckA].fromPlaylist = 1;
-    decks[DeckA].playlistIndex = 0;
+    setDeckFromPlaylist(DeckA, 0);
     // The launch's load counts as the run's first: the cross-fader rule then brings Deck A
     // in, where every later load would throw the fader over to Deck B and start the set
     // unheard.
@@ -62,7 +59,7 @@ void addDeckTrackToPlaylist(int deckIndex)
 {
     if (deckIndex < 0 || deckIndex > 1)
         return;
-    Deck& deck = decks[deckIndex];
+    const Deck& deck = decks[deckIndex];
     if (!deck.loadComplete)
         return;
     char path[kDeckPathBytes];
@@ -76,8 +73,7 @@ void addDeckTrackToPlaylist(int deckIndex)
         e.regions[r][1] = uint64_t(deck.regions[r].end.load());
     }
     e.bpm = deck.bpm;
-    deck.fromPlaylist = 1;
-    deck.playlistIndex = at;
+    setDeckFromPlaylist(DeckId(deckIndex), at);
 }
 
 void launchSavedPlaylist(QWidget* owner)

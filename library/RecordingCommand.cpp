@@ -53,8 +53,7 @@ void endRecording(QWidget* owner)
                         " Stop Recording"))
             return;
     } else {
-        Recorder.recordStopAuto = false;
-        Recorder.recordStopSent = false;
+        clearAutomaticStop();
         if (shellServices.clearAutoDjListFinished)
             shellServices.clearAutoDjListFinished();
     }

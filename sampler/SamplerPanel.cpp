@@ -136,7 +136,7 @@ void SamplerPanel::build()
     numberedGroup(form, 1099, "Master Volume", {286, 190, 170, 58});
     volume_ = form.place(new QSlider(Qt::Horizontal), 2238, {294, 204, 154, 14});
     volume_->setRange(0, 100);
-    connect(volume_, &QSlider::valueChanged, this, [](int position) { mixer.samplerVolume = position / 100.0; });
+    connect(volume_, &QSlider::valueChanged, this, [](int position) { setSamplerVolume(position / 100.0); });
     monitor_ = form.check(1116, "Monitor", {294, 226, 60, 12});
     connect(monitor_, &QCheckBox::toggled, this, [](bool on) { sampleBank.samplerToMonitor = on ? 1 : 0; });
 

@@ -296,3 +296,26 @@ TEST_F(ShellRun, StartBindsEveryShellServiceAndALaunchShowsItsControlValues)
     EXPECT_EQ(SkinControls[Skin::PhaserKnobB].value.load(), 0.2);
     ASSERT_TRUE(exitRun());
 }
+
+TEST_F(ShellRun, TheMixerOptionsOfTheSettingsHoldFromTheStart)
+{
+    shelltest::writeSettingsFile([](SettingsRecord& s) {
+        s.showLogoAtStart = 0;
+        s.masterEqOff = 1;
+        s.filterMode[0] = FilterHighPass;
+        s.filterMode[1] = FilterBandPass;
+        s.invertPhaser[0] = 0;
+        s.invertPhaser[1] = 1;
+        s.samplerVolume = 0.4;
+        s.headsetSyncMs = -20.0;
+    });
+    startRun();
+    EXPECT_EQ(mixer.masterEqOff.load(), 1u);
+    EXPECT_EQ(mixer.filterMode[0].load(), uint32_t(FilterHighPass));
+    EXPECT_EQ(mixer.filterMode[1].load(), uint32_t(FilterBandPass));
+    EXPECT_EQ(mixer.invertPhaser[0].load(), 0u);
+    EXPECT_EQ(mixer.invertPhaser[1].load(), 1u);
+    EXPECT_DOUBLE_EQ(mixer.samplerVolume.load(), 0.4);
+    EXPECT_DOUBLE_EQ(mixer.monitorOffset.load(), -20.0 * 176.4);
+    ASSERT_TRUE(exitRun());
+}
