@@ -35,7 +35,8 @@ std::string environment(const char* name)
     return v ? v : "";
 }
 
-// The aux-in source: a WAV file converted to the engine's format.
+}  // namespace
+
 std::vector<int16_t> loadAuxSource(const std::string& path)
 {
     WavReaderPtr reader = openWav(path.c_str());
@@ -47,9 +48,12 @@ std::vector<int16_t> loadAuxSource(const std::string& path)
     const WavFormat out{WavFormatPcm, 2, 44100, 176400, 4, 16, 0};
     PcmBytes pcm = convertAudio(bytes, reader->format, out, 1.0, 1.0, state);
     std::vector<int16_t> samples(pcm.size() / 2);
-    std::memcpy(samples.data(), pcm.data(), samples.size() * 2);
+    if (!samples.empty())
+        std::memcpy(samples.data(), pcm.data(), samples.size() * 2);
     return samples;
 }
+
+namespace {
 
 class VirtualStream final : public AudioStream {
 public:

@@ -11,6 +11,8 @@
 // In manual mode no clock runs: a test advances every open stream by whole callbacks,
 // deterministically and at once.
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Manual mode for the streams opened from now on.
 void setVirtualAudioManual(bool manual);
@@ -21,3 +23,7 @@ int advanceVirtualAudio(uint32_t callbacks = 1);
 
 // The virtual streams open right now.
 int openVirtualStreams();
+
+// The aux-in source: the WAV file at path as 44100 Hz 16-bit stereo samples (none when it
+// cannot be read as WAV).
+std::vector<int16_t> loadAuxSource(const std::string& path);

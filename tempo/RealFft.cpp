@@ -18,12 +18,40 @@ constexpr int kLanes = 4;
 typedef double Vec8 __attribute__((vector_size(64)));
 typedef long long VecIndex8 __attribute__((vector_size(64)));
 
+#if defined(__clang__)
+// Clang has the vector types but neither GCC's shuffle nor its association barrier; the
+// lanes are picked one by one, and the build's -ffp-contract=off keeps a square apart
+// from the sum it feeds.
+template <typename V, typename I>
+__attribute__((always_inline)) inline V tempoShuffle(const V& v, const I& lanes)
+{
+    V picked;
+    for (unsigned l = 0; l < sizeof(V) / sizeof(double); ++l)
+        picked[l] = v[lanes[l]];
+    return picked;
+}
+template <typename V, typename I>
+__attribute__((always_inline)) inline V tempoShuffle(const V& u, const V& v, const I& lanes)
+{
+    constexpr unsigned n = sizeof(V) / sizeof(double);
+    V picked;
+    for (unsigned l = 0; l < n; ++l)
+        picked[l] = unsigned(lanes[l]) < n ? u[lanes[l]] : v[lanes[l] - n];
+    return picked;
+}
+#define TEMPO_SHUFFLE tempoShuffle
+#define TEMPO_UNFUSED(x) (x)
+#else
+#define TEMPO_SHUFFLE __builtin_shuffle
+#define TEMPO_UNFUSED(x) __builtin_assoc_barrier(x)
+#endif
+
 #define TEMPO_LOAD_AS(V, p) ({ V v_; std::memcpy(&v_, (p), sizeof v_); v_; })
 #define TEMPO_LOAD(p) TEMPO_LOAD_AS(Vec, p)
 #define TEMPO_STORE(p, v) do { const auto s_ = (v); std::memcpy((p), &s_, sizeof s_); } while (0)
-#define TEMPO_REVERSED(v) __builtin_shuffle((v), VecIndex{3, 2, 1, 0})
+#define TEMPO_REVERSED(v) TEMPO_SHUFFLE((v), VecIndex{3, 2, 1, 0})
 // A square that is never fused into the sum it feeds.
-#define TEMPO_SQUARE(v) ({ const auto q_ = (v); __builtin_assoc_barrier(q_ * q_); })
+#define TEMPO_SQUARE(v) ({ const auto q_ = (v); TEMPO_UNFUSED(q_ * q_); })
 // Stores the lanes of v as floats.
 #define TEMPO_STORE_NARROWED(p, v) do { \
         const auto n_ = (v); \
@@ -38,22 +66,22 @@ template <typename V>
 __attribute__((always_inline)) inline void reverseLanes(V& v)
 {
     if constexpr (sizeof(V) == sizeof(Vec8))
-        v = __builtin_shuffle(v, VecIndex8{7, 6, 5, 4, 3, 2, 1, 0});
+        v = TEMPO_SHUFFLE(v, VecIndex8{7, 6, 5, 4, 3, 2, 1, 0});
     else
         v = TEMPO_REVERSED(v);
 }
 // Lanes 0 and 2 of u, 0 and 2 of v as (u0, v0, u2, v2); the odd lanes likewise.
-#define TEMPO_EVEN(u, v) __builtin_shuffle((u), (v), VecIndex{0, 4, 2, 6})
-#define TEMPO_ODD(u, v) __builtin_shuffle((u), (v), VecIndex{1, 5, 3, 7})
+#define TEMPO_EVEN(u, v) TEMPO_SHUFFLE((u), (v), VecIndex{0, 4, 2, 6})
+#define TEMPO_ODD(u, v) TEMPO_SHUFFLE((u), (v), VecIndex{1, 5, 3, 7})
 // Stores lane l of the four vectors p, q, r, s as the four values at to + 128 * l.
 #define TEMPO_STORE_GROUPS(to, p, q, r, s) do { \
         const Vec p_ = (p), q_ = (q), r_ = (r), s_ = (s); \
         const Vec e0_ = TEMPO_EVEN(p_, q_), o0_ = TEMPO_ODD(p_, q_); \
         const Vec e1_ = TEMPO_EVEN(r_, s_), o1_ = TEMPO_ODD(r_, s_); \
-        TEMPO_STORE((to), __builtin_shuffle(e0_, e1_, VecIndex{0, 1, 4, 5})); \
-        TEMPO_STORE((to) + 128, __builtin_shuffle(o0_, o1_, VecIndex{0, 1, 4, 5})); \
-        TEMPO_STORE((to) + 256, __builtin_shuffle(e0_, e1_, VecIndex{2, 3, 6, 7})); \
-        TEMPO_STORE((to) + 384, __builtin_shuffle(o0_, o1_, VecIndex{2, 3, 6, 7})); \
+        TEMPO_STORE((to), TEMPO_SHUFFLE(e0_, e1_, VecIndex{0, 1, 4, 5})); \
+        TEMPO_STORE((to) + 128, TEMPO_SHUFFLE(o0_, o1_, VecIndex{0, 1, 4, 5})); \
+        TEMPO_STORE((to) + 256, TEMPO_SHUFFLE(e0_, e1_, VecIndex{2, 3, 6, 7})); \
+        TEMPO_STORE((to) + 384, TEMPO_SHUFFLE(o0_, o1_, VecIndex{2, 3, 6, 7})); \
     } while (0)
 
 struct Coefficients;

@@ -3,6 +3,7 @@
 
 #include "tempo/Fft.h"
 
+#include <cmath>
 #include <new>
 
 using tempoprobe::fft;
@@ -12,6 +13,26 @@ namespace {
 fft* instance(void* handle)
 {
     return static_cast<fft*>(handle);
+}
+
+// Samples are on the 16-bit scale; anything beyond it (or no number at all) would only
+// overflow the analysis' integer steps, so it is heard as the nearest full-scale value, and
+// NaN as silence.
+float onSampleScale(float sample)
+{
+    if (std::isnan(sample))
+        return 0.0f;
+    return sample > 32768.0f ? 32768.0f : sample < -32768.0f ? -32768.0f : sample;
+}
+
+// The tempo limits of the onset lists: a limit that is no number is no write, and the rest
+// stays within tempos a float and the analysis' steps can hold.
+bool tempoLimit(double value, float& limit)
+{
+    if (std::isnan(value))
+        return false;
+    limit = static_cast<float>(value < 1.0 ? 1.0 : value > 10000.0 ? 10000.0 : value);
+    return true;
 }
 
 } // namespace
@@ -31,7 +52,7 @@ void BPM_Destroy(void* handle)
 
 void BPM_AddSample(void* handle, float sample)
 {
-    instance(handle)->addSample(sample);
+    instance(handle)->addSample(onSampleScale(sample));
 }
 
 double BPM_getParameter(void* handle, int id)
@@ -62,10 +83,12 @@ int BPM_setParameter(void* handle, int id, double value)
         d.envelopesOn = value > 0.5;
         return d.envelopesOn ? 1 : 0;
     case 7:
-        d.setMinTempo(static_cast<float>(value));
+        if (float limit; tempoLimit(value, limit))
+            d.setMinTempo(limit);
         return 0;
     case 8:
-        d.setMaxTempo(static_cast<float>(value));
+        if (float limit; tempoLimit(value, limit))
+            d.setMaxTempo(limit);
         return 0;
     default:
         return 0;

@@ -229,6 +229,12 @@ int RepairSettings(SettingsRecord& s, int outputDevices, int inputDevices)
     mend(&s.lastSamplePath, &defaults.lastSamplePath, sizeof s.lastSamplePath, !terminated(s.lastSamplePath));
     // The genre area is a run of NUL-ended names: its last byte must end the last one.
     mend(&s.genreArea, &defaults.genreArea, sizeof s.genreArea, s.genreArea[sizeof s.genreArea - 1] != 0);
+    // A count beyond the names the area holds would walk the list past its end.
+    const auto names = uint32_t(std::count(std::begin(s.genreArea), std::end(s.genreArea), '\0'));
+    if (s.genreCount > names) {
+        s.genreCount = names;
+        ++repaired;
+    }
     return repaired;
 }
 

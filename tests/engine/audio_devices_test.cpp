@@ -280,6 +280,24 @@ TEST_F(AudioDevicesTest, AuxInFeedsTheFifoUnlessNotFullDuplex)
     EXPECT_EQ(auxInFifo.dataArrived.load(), 0u) << "closing clears the FIFO";
 }
 
+TEST_F(AudioDevicesTest, AuxInSourceIsWholeStereoFramesOrNothing)
+{
+    // 16-bit stereo data cut inside its first frame (one byte) and inside its third.
+    auto cutWav = [&](const char* name, std::size_t cutBytes) {
+        const std::string path = home(name);
+        EXPECT_TRUE(fixtures::writeWav(path, {100, -100, 200, -200, 300, -300}, 44100, 2));
+        std::vector<uint8_t> bytes = fixtures::readBytes(path);
+        bytes.resize(bytes.size() - cutBytes);
+        EXPECT_TRUE(fixtures::writeBytes(path, bytes));
+        return path;
+    };
+    EXPECT_TRUE(loadAuxSource(cutWav("byte.wav", 11)).empty());
+    const std::vector<int16_t> fromCut = loadAuxSource(cutWav("cut.wav", 1));
+    EXPECT_EQ(fromCut.size() % 2, 0u);
+    EXPECT_LE(fromCut.size(), 6u);
+    EXPECT_TRUE(loadAuxSource(home("missing.wav")).empty());
+}
+
 TEST_F(AudioDevicesTest, MonitorRendersThroughItsScratch)
 {
     loadDeck(DeckA, rendertest::sinePcm(100000, 440.0, 10000.0), 0.0);

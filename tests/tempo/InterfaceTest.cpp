@@ -201,6 +201,37 @@ TEST(TempoInterface, ResetMidStreamClearsTheTempoAndKeepsTheClock)
     EXPECT_LE(inside(h).detection.lastFrameTime, (clock + 64) / 44.1);
 }
 
+TEST(TempoInterface, SamplesOffTheScaleAreHeardAtFullScaleAndNaNAsSilence)
+{
+    // The same drum track three times: clean with loud and silent spots, and with those
+    // spots written as far-off values and NaN. All three measure alike, to the last bit.
+    const std::vector<int16_t> track = drumsynth::makeTrack({128.0, drumsynth::Style::FourOnTheFloor, 12.0});
+    Handle clean = create(), wild = create();
+    for (size_t i = 0; i < track.size(); ++i) {
+        const bool loud = i % 997 == 0, silent = i % 991 == 0;
+        BPM_AddSample(clean.get(), silent ? 0.0f : loud ? (i % 2 ? 32768.0f : -32768.0f) : float(track[i]));
+        BPM_AddSample(wild.get(), silent ? std::nanf("") : loud ? (i % 2 ? 3.0e38f : -INFINITY) : float(track[i]));
+    }
+    ASSERT_GT(BPM_getParameter(clean.get(), 0), 0.0);
+    for (int id = 0; id <= 3; ++id)
+        EXPECT_EQ(BPM_getParameter(wild.get(), id), BPM_getParameter(clean.get(), id)) << "parameter " << id;
+}
+
+TEST(TempoInterface, TempoLimitsThatAreNoNumberOrOffAnyScaleStayUsable)
+{
+    Handle h = create();
+    BPM_setParameter(h.get(), 7, std::nan(""));
+    BPM_setParameter(h.get(), 8, 1e300);
+    for (const tempoprobe::bpm_beatlist& list : inside(h).detection.onsetLists) {
+        EXPECT_FLOAT_EQ(list.minTempo, 80.0f) << "a NaN limit is no write";
+        EXPECT_TRUE(std::isfinite(list.maxTempo));
+        EXPECT_GE(list.maxTempo, 190.0f);
+    }
+    BPM_setParameter(h.get(), 7, -1e300);
+    for (const tempoprobe::bpm_beatlist& list : inside(h).detection.onsetLists)
+        EXPECT_GT(list.minTempo, 0.0f);
+}
+
 // The shared object as the program loads it: exactly the nine entry points, nothing else.
 TEST(TempoInterface, SharedObjectExportsExactlyTheNineEntryPoints)
 {

@@ -254,7 +254,18 @@ INSTANTIATE_TEST_SUITE_P(
                    [](auto& s) { return std::string(s.exportFolder) == MusicFolder(); }},
         Corruption{"GenreAreaWithoutFinalNul",
                    [](auto& s) { std::memset(s.genreArea, 'g', sizeof s.genreArea); },
-                   [](auto& s) { return s.genreArea[0] == 0; }}),
+                   [](auto& s) { return s.genreArea[0] == 0; }},
+        Corruption{"GenreCountBeyondTheNames", [](auto& s) { s.genreCount = 4000000000u; },
+                   [](auto& s) {
+                       // Walking that many names, as the genre list does, stays inside the area.
+                       size_t at = 0;
+                       for (uint32_t i = 0; i < s.genreCount; ++i) {
+                           if (at >= sizeof s.genreArea)
+                               return false;
+                           at += strnlen(s.genreArea + at, sizeof s.genreArea - at) + 1;
+                       }
+                       return s.genreCount > 0;
+                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFile, GarbageFileNeverCrashesAndYieldsUsableValues)
