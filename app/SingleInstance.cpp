@@ -16,12 +16,15 @@ socklen_t instanceAddress(sockaddr_un& address)
 {
     address = sockaddr_un{};
     address.sun_family = AF_UNIX;
-    const size_t length = std::strlen(InstanceMutexName);
-    std::memcpy(address.sun_path + 1, InstanceMutexName, length);
+    const std::string name = InstanceSocketName();
+    const size_t length = name.size();
+    std::memcpy(address.sun_path + 1, name.data(), length);
     return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + length);
 }
 
 }  // namespace
+
+std::string InstanceSocketName() { return std::string(InstanceMutexName) + "-" + std::to_string(getuid()); }
 
 bool AcquireSingleInstance()
 {

@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <grp.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -60,11 +61,21 @@ std::map<std::string, FileState> snapshot(const fs::path& root)
     return files;
 }
 
-void startProgram(QProcess& process, const std::string& home)
+// Starts the program on a data folder; with a user id, as that user (the test runs as root
+// to do so).
+void startProgram(QProcess& process, const std::string& home, uid_t asUser = uid_t(-1))
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("MIXORA_HOME", QString::fromStdString(home));
     env.insert("MIXORA_AUDIO", "virtual");
+    if (asUser != uid_t(-1)) {
+        env.insert("HOME", QString::fromStdString(home));
+        env.remove("XDG_RUNTIME_DIR");
+        process.setChildProcessModifier([asUser] {
+            if (setgroups(0, nullptr) != 0 || setgid(asUser) != 0 || setuid(asUser) != 0)
+                _exit(71);
+        });
+    }
     process.setProcessEnvironment(env);
     process.setProgram(MIXORA_BIN_DIR "/mixora2");
     process.start();
@@ -80,6 +91,40 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs)
         QThread::msleep(20);
     }
     return true;
+}
+
+// A data folder that belongs to the user.
+fs::path homeOf(uid_t user)
+{
+    const fs::path home = testsupport::homePath("user-" + std::to_string(user));
+    fs::create_directory(home);
+    EXPECT_EQ(chown(home.c_str(), user, user), 0);
+    return home;
+}
+
+// Waits until the copy has started up (it wrote its first-run marker) or has ended.
+bool startedUp(QProcess& copy, const fs::path& home)
+{
+    return waitFor([&] { return fs::exists(home / "fts.000") || copy.state() != QProcess::Running; }, 30000) &&
+           copy.state() == QProcess::Running;
+}
+
+// Waits until the copy said that another copy runs (or ended).
+bool saysAlreadyRunning(QProcess& copy)
+{
+    QByteArray said;
+    waitFor([&] {
+        copy.waitForReadyRead(10);
+        said += copy.readAllStandardError();
+        return said.contains("already running") || copy.state() != QProcess::Running;
+    }, 10000);
+    return said.contains("already running");
+}
+
+void endCopy(QProcess& copy)
+{
+    ::kill(pid_t(copy.processId()), SIGTERM);
+    copy.waitForFinished(10000);
 }
 
 void writeLogoOffSettings(const fs::path& home)
@@ -263,4 +308,36 @@ TEST(ProgramProcess, LosingTheDisplayWithADialogOpenEndsInOrder)
     std::fclose(wav);
     EXPECT_GT(dataBytes, 0u);
     EXPECT_EQ(dataBytes, fs::file_size(capture) - 44);
+}
+
+TEST(ProgramProcess, TwoUsersRunAtOnceAndEachUsersSecondCopySaysSo)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "starting copies as two other users needs root";
+    // Two users without privileges, so no copy of root's (another test's) takes part.
+    const uid_t users[2] = {65534, 65533};
+    ASSERT_EQ(chmod(testsupport::testHome().c_str(), 0755), 0);
+    QProcess copies[2];
+    fs::path homes[2];
+    for (int u = 0; u < 2; ++u) {
+        homes[u] = homeOf(users[u]);
+        startProgram(copies[u], homes[u].string(), users[u]);
+        ASSERT_TRUE(copies[u].waitForStarted(5000));
+        ASSERT_TRUE(startedUp(copies[u], homes[u])) << "user " << users[u] << "'s copy did not start";
+    }
+    // Both run; a second copy of the first user finds its own user's copy.
+    QProcess second;
+    const fs::path secondHome = homeOf(users[0]) / "second";
+    fs::create_directory(secondHome);
+    ASSERT_EQ(chown(secondHome.c_str(), users[0], users[0]), 0);
+    startProgram(second, secondHome.string(), users[0]);
+    ASSERT_TRUE(second.waitForStarted(5000));
+    EXPECT_TRUE(saysAlreadyRunning(second));
+    EXPECT_FALSE(fs::exists(secondHome / "fts.000"));
+    endCopy(second);
+    for (QProcess& copy : copies) {
+        EXPECT_EQ(copy.state(), QProcess::Running);
+        endCopy(copy);
+        EXPECT_EQ(copy.exitCode(), 0);
+    }
 }
