@@ -49,10 +49,7 @@ private:
     bool open_ = false;
 };
 
-ImageDiscMaster::ImageDiscMaster(std::string folder)
-    : folder_(std::move(folder)), staged_(folder_ + "/.staging")
-{
-}
+ImageDiscMaster::ImageDiscMaster(std::string folder) : folder_(std::move(folder)) {}
 
 ImageDiscMaster::~ImageDiscMaster() = default;
 

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
 
 // In C++ the library declares its API inside namespace burn.
 #include <libburn/libburn.h>
@@ -14,15 +13,6 @@ namespace {
 
 // How often a running burn or erase is looked at.
 constexpr useconds_t PollMicroseconds = 100000;
-
-std::string stagingFolder()
-{
-    std::error_code ec;
-    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-    if (ec)
-        base = "/tmp";
-    return (base / ("mixora-burn-" + std::to_string(::getpid()))).string();
-}
 
 void waitWhileBusy(burn::burn_drive* drive, DiscMasterProgressEvents* events)
 {
@@ -98,7 +88,7 @@ private:
     bool grabbed_ = false;
 };
 
-LibburnDiscMaster::LibburnDiscMaster() : staged_(stagingFolder()) {}
+LibburnDiscMaster::LibburnDiscMaster() = default;
 
 LibburnDiscMaster::~LibburnDiscMaster()
 {

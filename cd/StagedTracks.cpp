@@ -1,10 +1,28 @@
 #include "cd/StagedTracks.h"
 
+#include <cstdlib>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "cd/CdDrive.h"
 
-StagedTracks::StagedTracks(std::string folder) : folder_(std::move(folder)) {}
+namespace {
+
+// A new private folder for one burn. The staged audio of a full disc is 700 MB and more,
+// so it goes where large temporary files go, not into the runtime folder (a small tmpfs).
+std::string makeStagingFolder()
+{
+    std::error_code ec;
+    std::string pattern = std::filesystem::temp_directory_path(ec).string();
+    if (ec || pattern.empty())
+        pattern = "/tmp";
+    pattern += "/mixora-burn-XXXXXX";
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+}
+
+}  // namespace
 
 StagedTracks::~StagedTracks()
 {
@@ -15,14 +33,20 @@ bool StagedTracks::createTrack()
 {
     if (file_)
         return false;
-    std::error_code ec;
-    std::filesystem::create_directories(folder_, ec);
+    if (folder_.empty())
+        folder_ = makeStagingFolder();
+    if (folder_.empty())
+        return false;
     char name[32];
     std::snprintf(name, sizeof name, "/track%02zu.raw", tracks_.size() + 1);
     Track track{folder_ + name, 0};
-    file_ = std::fopen(track.path.c_str(), "wb");
-    if (!file_)
+    const int fd = ::open(track.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    file_ = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+    if (!file_) {
+        if (fd >= 0)
+            ::close(fd);
         return false;
+    }
     tracks_.push_back(track);
     return true;
 }
@@ -55,7 +79,9 @@ void StagedTracks::clear()
     for (const Track& t : tracks_)
         std::filesystem::remove(t.path, ec);
     tracks_.clear();
-    std::filesystem::remove(folder_, ec);  // only when empty
+    if (!folder_.empty())
+        std::filesystem::remove(folder_, ec);  // only when empty: nothing else was put there
+    folder_.clear();
 }
 
 uint32_t StagedTracks::totalSectors() const

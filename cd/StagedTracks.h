@@ -1,6 +1,10 @@
 #pragma once
 // StagedTracks: audio tracks handed over for a burn, kept as raw 2352-byte sectors in one
-// file per track in a folder of their own until the disc is recorded.
+// file per track until the disc is recorded. The files live in a folder of their own that
+// only this user can enter (made by mkdtemp, mode 0700, under $TMPDIR or /tmp), and each is
+// created where nothing stands, never through a link: another user can neither read the
+// staged audio nor turn a burn's writes onto one of this user's files. clear() and the
+// destructor remove the files and the folder, however the burn ended.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -8,15 +12,16 @@
 
 class StagedTracks {
 public:
-    explicit StagedTracks(std::string folder);
+    StagedTracks() = default;
     ~StagedTracks();
     StagedTracks(const StagedTracks&) = delete;
     StagedTracks& operator=(const StagedTracks&) = delete;
 
+    // The first track of a burn makes the folder.
     bool createTrack();
     bool append(const uint8_t* pcm, long bytes);
     bool closeTrack();
-    // Removes every staged track and its file.
+    // Removes every staged track, its file and the folder.
     void clear();
 
     struct Track {
@@ -26,6 +31,8 @@ public:
     const std::vector<Track>& tracks() const { return tracks_; }
     uint32_t totalSectors() const;
     bool trackOpen() const { return file_ != nullptr; }
+    // The folder of the running burn; empty before its first track and after clear().
+    const std::string& folder() const { return folder_; }
 
 private:
     std::string folder_;

@@ -12,6 +12,9 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "cd/BurnDialog.h"
 #include "cd/BurnStaging.h"
 #include "cd/CdDrive.h"
@@ -19,6 +22,7 @@
 #include "cd/CdRip.h"
 #include "cd/CdWavOutput.h"
 #include "cd/ImageDiscMaster.h"
+#include "cd/StagedTracks.h"
 #include "engine/PcmConvert.h"
 #include "engine/WavFile.h"
 #include "tests/cd/CdFixture.h"
@@ -293,6 +297,63 @@ TEST(BurnDialog, BurntRecordingsReadBackAsTheSamePcm)
     EXPECT_FALSE(fs::exists(cue));
     dialog.refreshSpace();
     EXPECT_EQ(labelText(&dialog, 1130), "702.83 Mb");
+}
+
+TEST(BurnStaging, TheStagingFolderIsPrivateAndGoesAfterTheBurnWhateverWasPlantedBeforeIt)
+{
+    // Another user's traps at the names a staging folder used to have, all pointing at a
+    // file of ours.
+    const fs::path temp = testsupport::homePath("tmp");
+    fs::create_directory(temp);
+    struct TemporaryFolder {
+        explicit TemporaryFolder(const fs::path& at) { setenv("TMPDIR", at.c_str(), 1); }
+        ~TemporaryFolder() { unsetenv("TMPDIR"); }
+    } useTemp(temp);
+    const fs::path victim = testsupport::homePath("victim.txt");
+    std::FILE* v = std::fopen(victim.c_str(), "wb");
+    std::fputs("keep me", v);
+    std::fclose(v);
+    const fs::path planted = temp / ("mixora-burn-" + std::to_string(::getpid()));
+    fs::create_directory_symlink(testsupport::testHome(), planted);
+    fs::create_symlink(victim, testsupport::homePath("track01.raw"));
+
+    std::string folder;
+    {
+        StagedTracks staged;
+        ASSERT_TRUE(staged.createTrack());
+        folder = staged.folder();
+        EXPECT_EQ(fs::path(folder).parent_path(), temp);
+        struct stat st;
+        ASSERT_EQ(::lstat(folder.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        EXPECT_EQ(st.st_uid, ::getuid());
+        const std::vector<uint8_t> sector(CdSectorBytes, 0x5A);
+        ASSERT_TRUE(staged.append(sector.data(), long(sector.size())));
+        ASSERT_TRUE(staged.closeTrack());
+        ASSERT_TRUE(staged.createTrack());  // a burn that ends with a track still open
+        EXPECT_EQ(staged.folder(), folder);
+    }
+    EXPECT_FALSE(fs::exists(folder));
+    std::FILE* in = std::fopen(victim.c_str(), "rb");
+    char kept[16] = {};
+    std::fread(kept, 1, sizeof kept - 1, in);
+    std::fclose(in);
+    EXPECT_STREQ(kept, "keep me");
+
+    // A whole burn leaves nothing behind in the temporary folder but the traps.
+    Responder responder;
+    const std::string recording = writeRecording("burnt", 37632 * 30);
+    BurnDialog dialog(nullptr, {recording}, std::make_unique<ImageDiscMaster>(imageFolder()));
+    ASSERT_TRUE(dialog.ready());
+    ControlById<QPushButton>(&dialog, 7)->click();
+    ControlById<QPushButton>(&dialog, 6)->click();
+    ControlById<QPushButton>(&dialog, 1121)->click();
+    ASSERT_TRUE(responder.said(" SUCCESS", "Audio CD Complete !"));
+    std::vector<fs::path> left;
+    for (const auto& entry : fs::directory_iterator(temp))
+        left.push_back(entry.path());
+    EXPECT_EQ(left, std::vector<fs::path>{planted});
 }
 
 TEST(BurnDialog, AnEmptyBurnListLetsTheRecorderDecide)
