@@ -5,13 +5,16 @@
 #include "engine/DeckLoader.h"
 #include "engine/DeckSettings.h"
 #include "engine/MediaInfo.h"
+#include "engine/MediaRuntime.h"
 #include "engine/MixerState.h"
 #include "engine/ShellServices.h"
 #include "engine/TempoBinding.h"
 #include "engine/TempoFeed.h"
 #include "engine/WavFile.h"
+#include "library/AutoScan.h"
 #include "library/DeckLoaderBinding.h"
 #include "library/DeckLoading.h"
+#include "library/Import.h"
 #include "library/MediaPool.h"
 #include "library/Playlist.h"
 #include "library/PlaylistDecks.h"
@@ -27,6 +30,9 @@
 #include <cstdio>
 #include <numbers>
 #include <vector>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 
@@ -102,6 +108,62 @@ TEST_F(DeckLoaderBinding, NewTrackIsInThePoolWithItsMeasuredTempo)
     loadDeck(decks[DeckA], path.c_str(), DeckA);
     EXPECT_EQ(decks[DeckA].bpm.load(), record->bpm);
     EXPECT_EQ(readPool().size(), 1u);
+}
+
+// What the kernel saw done to the watched files: closed after writing, written, or only
+// read.
+struct FileWatch {
+    int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ~FileWatch() { close(fd); }
+    void watch(const std::string& path) { EXPECT_GE(inotify_add_watch(fd, path.c_str(), IN_ALL_EVENTS), 0); }
+    uint32_t seen()
+    {
+        uint32_t mask = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+            for (char* at = buffer; at < buffer + n; at += sizeof(inotify_event) + reinterpret_cast<inotify_event*>(at)->len)
+                mask |= reinterpret_cast<inotify_event*>(at)->mask;
+        return mask;
+    }
+};
+
+TEST_F(DeckLoaderBinding, MediaNamedByAPlayListIsOnlyEverOpenedForReading)
+{
+    ASSERT_TRUE(bindTempoLibrary(MIXORA_BIN_DIR "/libtempoprobe.so"));
+    const std::string wav = kickTrack("kick.wav", 125.0, 4.0);
+    const std::string wma = testsupport::homePath("kick.wma").string();
+    {
+        const std::vector<int16_t> pcm = kickPcm(125.0, 4.0);
+        WmaWriterPtr writer = beginWmaWriting(wma.c_str(), WmaProfile::Stereo128);
+        ASSERT_TRUE(writer);
+        ASSERT_TRUE(writeWmaSample(*writer, 0, reinterpret_cast<const uint8_t*>(pcm.data()), uint32_t(pcm.size() * 2)));
+        ASSERT_TRUE(endWmaWriting(writer));
+    }
+    FileWatch watch;
+    watch.watch(wav);
+    watch.watch(wma);
+
+    // Added to the play list, measured by AutoScan, loaded on both decks, listed by a search.
+    for (const std::string& path : {wav, wma})
+        ASSERT_EQ(importFile(path.c_str(), 0), ImportAdded) << path;
+    for (PlaylistEntry& e : ThePlaylist.entries)
+        e.bpmKnown = 0;
+    Settings.autoScanEnabled = 1;
+    Settings.autoScanSpeed = 10;
+    AutoScanPosition = 0;
+    for (int step = 0; step < 400 && !(ThePlaylist.entries[0].bpmKnown && ThePlaylist.entries[1].bpmKnown); ++step)
+        AutoScanStep();
+    EXPECT_TRUE(ThePlaylist.entries[0].bpmKnown && ThePlaylist.entries[1].bpmKnown);
+    loadDeck(decks[DeckA], wav.c_str(), DeckA);
+    loadDeck(decks[DeckB], wma.c_str(), DeckB);
+    EXPECT_TRUE(decks[DeckA].loadComplete.load() && decks[DeckB].loadComplete.load());
+    EXPECT_TRUE(openWav(wav.c_str()));
+    EXPECT_TRUE(readMediaAttribute(wma.c_str(), "Title"));
+
+    const uint32_t seen = watch.seen();
+    EXPECT_TRUE(seen & IN_CLOSE_NOWRITE) << "the watch saw the files read";
+    EXPECT_FALSE(seen & IN_CLOSE_WRITE) << "a file was opened for writing";
+    EXPECT_FALSE(seen & (IN_MODIFY | IN_ATTRIB)) << "a file was changed";
 }
 
 // The feed measures on its own thread what the loader hands it, in order and whole: the
