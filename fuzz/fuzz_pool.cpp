@@ -5,6 +5,7 @@
 #include "library/Import.h"
 #include "library/MediaPool.h"
 #include "library/Playlist.h"
+#include "library/PoolIndex.h"
 #include "library/ReportList.h"
 #include "ui/TextHelpers.h"
 
@@ -16,6 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzHome();
     if (!writeFuzzFileAt(poolPath(), data, size))
         return 0;
+    poolIndexForget();  // pool.dat was replaced from outside
     const std::vector<PoolRecord> records = readPool();
     if (records.size() != size / sizeof(PoolRecord))
         std::abort();
