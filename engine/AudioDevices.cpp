@@ -1,5 +1,7 @@
 #include "engine/AudioDevices.h"
 
+#include "engine/AudioDeviceNames.h"
+#include "engine/AudioLog.h"
 #include "engine/AuxInFifo.h"
 #include "engine/DeckRequests.h"
 #include "engine/EngineFlags.h"
@@ -86,6 +88,7 @@ struct AudioQueue {
 struct AudioOutput final : AudioOutputClient {
     AudioQueue queue;
     std::unique_ptr<AudioStream> stream;
+    std::string label;
 
     void pull(int16_t* out, uint32_t frames) override
     {
@@ -109,6 +112,7 @@ struct AudioOutput final : AudioOutputClient {
 struct AudioInput final : AudioInputClient {
     AudioQueue queue;
     std::unique_ptr<AudioStream> stream;
+    std::string label;
 
     void push(const int16_t* in, uint32_t frames) override
     {
@@ -139,9 +143,28 @@ void releaseDecks()
         releaseDecksFromRender();
     decksClaimed = false;
 }
+// Underruns of the devices closed since openAudio (a lost device keeps its count here).
+std::atomic<uint64_t> closedUnderruns{0};
+std::string lostDevices;
+uint32_t queuedBlocks = 0, queuedBlockBytes = 0;
 
 // A setting value as a backend device: -1 the default device, n device n.
 int backendDevice(uint32_t setting) { return setting == 1 ? -1 : int(setting) - 2; }
+
+// The label of the device a setting opens: the default device by its own label where the
+// backend can tell which it is.
+std::string labelOf(uint32_t setting, AudioDeviceKind kind)
+{
+    if (setting == 1)
+        return "Wave Mapper";
+    return audioSettingLabel(setting, audioBackend().devices(kind));
+}
+
+void keepUnderruns(const std::unique_ptr<AudioStream>& stream)
+{
+    if (stream)
+        closedUnderruns.fetch_add(stream->underruns());
+}
 
 // Waits for the closing hand-shake: every queued block has played and come back. A device
 // that has stopped calling back would hold the program forever, so the wait ends after
@@ -159,8 +182,10 @@ void closeOutput(std::unique_ptr<AudioOutput>& out)
     if (!out)
         return;
     out->queue.closing.closing.store(1);
-    if (out->stream)
+    // A failed stream plays nothing more: there is no queue to wait for.
+    if (out->stream && !out->stream->failed())
         waitClosed(out->queue);
+    keepUnderruns(out->stream);
     out->stream.reset();
     out.reset();
 }
@@ -172,9 +197,10 @@ std::unique_ptr<AudioOutput> openOutput(uint32_t setting, uint32_t rate, uint32_
     auto out = std::make_unique<AudioOutput>();
     // The queue starts with count blocks of silence, then the stream begins to play them.
     out->queue.setUp(count, bytes, fill, callback);
-    out->stream = audioBackend().openOutput(backendDevice(setting), rate, bytes / 4, role, *out);
+    out->stream = audioBackend().openOutput(backendDevice(setting), {rate, bytes / 4, count, role}, *out);
     if (!out->stream)
         return nullptr;
+    out->label = labelOf(setting, AudioDeviceKind::Output);
     return out;
 }
 
@@ -191,15 +217,87 @@ bool AudioEvent::wait(int timeoutMs) const
     return true;
 }
 
-std::vector<std::string> audioDeviceList(AudioDeviceKind kind)
+std::vector<std::string> audioDeviceList(AudioDeviceKind kind) { return audioDeviceEntries(audioDevices(kind)); }
+
+std::vector<AudioDeviceInfo> audioDevices(AudioDeviceKind kind) { return audioBackend().devices(kind); }
+
+void rescanAudioDevices()
 {
-    std::vector<std::string> list{"<none>", "Wave Mapper"};
-    for (std::string& name : audioBackend().deviceNames(kind))
-        list.push_back(std::move(name));
-    return list;
+    if (!audioIsOpen())
+        audioBackend().rescan();
 }
 
-int audioDeviceCount(AudioDeviceKind kind) { return int(audioBackend().deviceNames(kind).size()); }
+int audioDeviceCount(AudioDeviceKind kind) { return int(audioDevices(kind).size()); }
+
+AudioDeviceState audioDeviceState(AudioStreamRole role)
+{
+    AudioDeviceState state;
+    const AudioStream* stream = nullptr;
+    if (role == AudioStreamRole::Master && masterOut) {
+        stream = masterOut->stream.get();
+        state.label = masterOut->label;
+    } else if (role == AudioStreamRole::Monitor && monitorOut) {
+        stream = monitorOut->stream.get();
+        state.label = monitorOut->label;
+    } else if (role == AudioStreamRole::AuxIn && auxIn) {
+        stream = auxIn->stream.get();
+        state.label = auxIn->label;
+    }
+    if (!stream)
+        return AudioDeviceState{};
+    state.open = true;
+    state.deviceLatency = stream->deviceLatency();
+    state.deviceRate = stream->deviceRate();
+    state.queueLatency = double(queuedBlocks) * queuedBlockBytes / 176400.0;
+    return state;
+}
+
+uint64_t audioUnderruns()
+{
+    uint64_t n = closedUnderruns.load();
+    for (const std::unique_ptr<AudioOutput>* out : {&masterOut, &monitorOut})
+        if (*out && (*out)->stream)
+            n += (*out)->stream->underruns();
+    if (auxIn && auxIn->stream)
+        n += auxIn->stream->underruns();
+    return n;
+}
+
+std::string auditAudio()
+{
+    std::string lost;
+    auto note = [&lost](const char* device, const std::string& label, const std::string& why) {
+        logAudioProblem(std::string(device) + " lost (" + label + "): " + why);
+        lost += (lost.empty() ? "" : ", ") + std::string(device) + " lost: " + label;
+    };
+    // A lost output leaves its queue as it stands: the render stops for it, and nobody may
+    // wait for a block it will never render.
+    if (masterOut && masterOut->stream && masterOut->stream->failed()) {
+        note("Master Out Device", masterOut->label, masterOut->stream->failure());
+        keepUnderruns(masterOut->stream);
+        masterOut.reset();
+        // No render runs any more: the decks' fields go back to their other writers.
+        releaseDecks();
+        blockRenderedEvent.set();
+    }
+    if (monitorOut && monitorOut->stream && monitorOut->stream->failed()) {
+        note("Monitor Device", monitorOut->label, monitorOut->stream->failure());
+        keepUnderruns(monitorOut->stream);
+        monitorOut.reset();
+        releaseMonitorFromRender();
+        monitorRenderedEvent.set();
+    }
+    if (auxIn && auxIn->stream && auxIn->stream->failed()) {
+        note("Aux In Device", auxIn->label, auxIn->stream->failure());
+        keepUnderruns(auxIn->stream);
+        auxIn.reset();
+    }
+    if (!lost.empty())
+        lostDevices += (lostDevices.empty() ? "" : ", ") + lost;
+    return lost;
+}
+
+std::string lostAudioDevices() { return lostDevices; }
 
 void waitForRenderedBlock()
 {
@@ -272,7 +370,13 @@ AudioOutput* openAudio(uint32_t sampleRate, uint32_t blockBytes, uint32_t blockC
     audioCounters.masterBlocksPlayed = 0;
     audioCounters.monitorBlocksPlayed = 0;
     audioCounters.auxBlocksFilled = 0;
+    closedUnderruns.store(0);
+    lostDevices.clear();
+    queuedBlocks = blockCount;
+    queuedBlockBytes = blockBytes;
     monitorScratch.assign(blockBytes / 2, 0);
+    // Nothing is open: the backend may look for devices anew (a server that came back).
+    rescanAudioDevices();
 
     if (masterDevice != 0 && renderProc) {
         // The render owns the decks' moving fields from its first block on.
@@ -295,10 +399,12 @@ AudioOutput* openAudio(uint32_t sampleRate, uint32_t blockBytes, uint32_t blockC
     if (!audioOptions.notFullDuplex && audioOptions.auxInDevice != 0) {
         auxIn = std::make_unique<AudioInput>();
         auxIn->queue.setUp(blockCount, blockBytes, nullptr, &onAuxBufferFilled);
-        auxIn->stream = audioBackend().openInput(backendDevice(audioOptions.auxInDevice), sampleRate, blockBytes / 4,
-                                                 *auxIn);
+        auxIn->stream = audioBackend().openInput(backendDevice(audioOptions.auxInDevice),
+                                                 {sampleRate, blockBytes / 4, blockCount, AudioStreamRole::AuxIn}, *auxIn);
         if (!auxIn->stream)
             auxIn.reset();
+        else
+            auxIn->label = labelOf(audioOptions.auxInDevice, AudioDeviceKind::Input);
     }
     return masterOut.get();
 }
@@ -328,6 +434,7 @@ void closeAudio(AudioOutput*)
         releaseMonitorFromRender();
     if (auxIn) {
         // Reset: recording stops and every buffer still queued comes back at once.
+        keepUnderruns(auxIn->stream);
         auxIn->stream.reset();
         auxIn->queue.resetting = true;
         while (auxIn->queue.queued > 0)

@@ -6,7 +6,12 @@
 // them in turn; every block that has been played comes back to its device callback
 // (onMasterBufferDone, onMonitorBufferDone), which renders it again and queues it at the
 // end. The input's filled blocks go to onAuxBufferFilled and on into the aux-in FIFO.
-// All three devices play 16-bit stereo at 44100 Hz.
+// All three devices play 16-bit stereo at 44100 Hz (the backend converts for a device that
+// runs at another rate).
+//
+// A device whose stream errs, stops or vanishes while running becomes absent, exactly as
+// one that failed to open: auditAudio, on the main thread, closes it and says which it was;
+// the other devices play on, and a restart opens whatever is present then.
 #include "engine/AudioBackend.h"
 #include "engine/Shared.h"
 
@@ -17,9 +22,17 @@
 #include <vector>
 
 // The device lists of the settings panel: "<none>", "Wave Mapper" (the backend's default
-// device), then one entry per device of that kind. A setting value v is an index into it:
-// 0 no device, 1 the default device, v >= 2 device v - 2.
+// device), then one entry per device of that kind with its number, name and host API
+// (audioDeviceEntries). A setting value v is an index into it: 0 no device, 1 the default
+// device, v >= 2 device v - 2.
 std::vector<std::string> audioDeviceList(AudioDeviceKind kind);
+
+// The devices of one kind the backend has now.
+std::vector<AudioDeviceInfo> audioDevices(AudioDeviceKind kind);
+
+// Has the backend look for devices anew (a sound server started since); only while no
+// device is open (openAudio does it too). Main thread.
+void rescanAudioDevices();
 
 // The number of devices of one kind the system has (without "<none>" and "Wave Mapper").
 int audioDeviceCount(AudioDeviceKind kind);
@@ -77,6 +90,27 @@ struct AudioCounters {
 inline AudioCounters audioCounters;
 
 struct AudioOutput;  // an open output device with its queue
+
+// What one of the three devices is doing, for the display. Main thread.
+struct AudioDeviceState {
+    bool open = false;
+    std::string label;           // the device's label ("pipewire (ALSA)"), while open
+    double deviceLatency = 0;    // seconds, as the backend reports it
+    double queueLatency = 0;     // seconds of blocks the engine queues ahead
+    uint32_t deviceRate = 0;     // the rate the device runs at
+};
+AudioDeviceState audioDeviceState(AudioStreamRole role);
+
+// Blocks played late or not at all by the open devices since openAudio. Any thread.
+uint64_t audioUnderruns();
+
+// Closes every device whose stream has failed since the last look, logs each failure once
+// and returns a text naming the lost devices ("Master Out Device lost: pipewire (ALSA)"),
+// empty when none was lost now. Main thread (the housekeeping timer).
+std::string auditAudio();
+
+// The devices lost since openAudio, as auditAudio named them; empty when none.
+std::string lostAudioDevices();
 
 // Opens the devices and starts the queues with blockCount blocks of silence: the master on
 // masterDevice (unless 0) with renderProc, the monitor and the aux-in as audioOptions

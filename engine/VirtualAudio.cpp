@@ -18,6 +18,8 @@
 namespace {
 
 std::atomic<bool> manualMode{false};
+// The test seam for a device that vanishes: streams fail and devices refuse to open.
+std::atomic<bool> devicesGone{false};
 
 class VirtualStream;
 
@@ -57,13 +59,13 @@ namespace {
 
 class VirtualStream final : public AudioStream {
 public:
-    VirtualStream(uint32_t rate, uint32_t frames, AudioOutputClient* output, AudioInputClient* input,
-                  AudioStreamRole role)
-        : rate_(rate), frames_(frames), output_(output), input_(input), buffer_(std::size_t(frames) * 2)
+    VirtualStream(const AudioStreamShape& shape, AudioOutputClient* output, AudioInputClient* input)
+        : rate_(shape.sampleRate), frames_(shape.framesPerCallback), output_(output), input_(input),
+          buffer_(std::size_t(frames_) * 2)
     {
-        if (role == AudioStreamRole::Master)
+        if (shape.role == AudioStreamRole::Master)
             openCapture();
-        if (role == AudioStreamRole::AuxIn) {
+        if (shape.role == AudioStreamRole::AuxIn) {
             std::string source = environment("MIXORA_AUX_IN");
             if (!source.empty())
                 auxSource_ = loadAuxSource(source);
@@ -88,11 +90,20 @@ public:
         closeCapture();
     }
 
+    bool failed() const override { return devicesGone.load(); }
+    std::string failure() const override { return failed() ? "the virtual device is gone" : ""; }
+    uint64_t underruns() const override { return underruns_.load(); }
+    double deviceLatency() const override { return double(frames_) / rate_; }
+    uint32_t deviceRate() const override { return rate_; }
+
     // One callback: the output pulls a buffer (and the capture keeps it), or the input
-    // pushes the next piece of its source. The program's side of the callback runs
-    // real-time; the capture file stands for the sound card and is written outside it.
+    // pushes the next piece of its source. A device that is gone calls back no more.
+    // The program's side of the callback runs real-time; the capture file stands for the
+    // sound card and is written outside it.
     void tick()
     {
+        if (devicesGone.load())
+            return;
         if (output_) {
             {
                 RealTimeScope realTime;
@@ -124,6 +135,13 @@ private:
             if (stop_.load())
                 break;
             tick();
+            // A callback that ends after the next one was due has made the device wait: one
+            // underrun, and the clock starts again from now instead of rushing to catch up.
+            const auto now = clock::now();
+            if (now > next + period) {
+                underruns_.fetch_add(1);
+                next = now;
+            }
         }
     }
 
@@ -160,39 +178,49 @@ private:
     std::FILE* capture_ = nullptr;
     std::string capturePath_;
     std::atomic<bool> stop_{false};
+    std::atomic<uint64_t> underruns_{0};
     std::thread clock_;
 };
 
 class VirtualBackend final : public AudioBackend {
 public:
-    std::vector<std::string> deviceNames(AudioDeviceKind kind) override
+    std::vector<AudioDeviceInfo> devices(AudioDeviceKind kind) override
     {
         if (kind == AudioDeviceKind::Output)
-            return {"Virtual Output 1", "Virtual Output 2"};
-        return {"Virtual Input"};
+            return {{"Virtual Output 1", "Virtual"}, {"Virtual Output 2", "Virtual"}};
+        return {{"Virtual Input", "Virtual"}};
     }
 
-    std::unique_ptr<AudioStream> openOutput(int device, uint32_t sampleRate, uint32_t framesPerCallback,
-                                            AudioStreamRole role, AudioOutputClient& client) override
+    std::unique_ptr<AudioStream> openOutput(int device, const AudioStreamShape& shape,
+                                            AudioOutputClient& client) override
     {
-        if (device >= 2 || framesPerCallback == 0 || sampleRate == 0)
+        if (device >= 2 || !usable(shape))
             return nullptr;
-        return std::make_unique<VirtualStream>(sampleRate, framesPerCallback, &client, nullptr, role);
+        return std::make_unique<VirtualStream>(shape, &client, nullptr);
     }
 
-    std::unique_ptr<AudioStream> openInput(int device, uint32_t sampleRate, uint32_t framesPerCallback,
+    std::unique_ptr<AudioStream> openInput(int device, const AudioStreamShape& shape,
                                            AudioInputClient& client) override
     {
-        if (device >= 1 || framesPerCallback == 0 || sampleRate == 0)
+        if (device >= 1 || !usable(shape))
             return nullptr;
-        return std::make_unique<VirtualStream>(sampleRate, framesPerCallback, nullptr, &client,
-                                               AudioStreamRole::AuxIn);
+        AudioStreamShape input = shape;
+        input.role = AudioStreamRole::AuxIn;
+        return std::make_unique<VirtualStream>(input, nullptr, &client);
+    }
+
+private:
+    static bool usable(const AudioStreamShape& shape)
+    {
+        return !devicesGone.load() && shape.framesPerCallback > 0 && shape.sampleRate > 0;
     }
 };
 
 }  // namespace
 
 void setVirtualAudioManual(bool manual) { manualMode.store(manual); }
+
+void setVirtualDevicesGone(bool gone) { devicesGone.store(gone); }
 
 int advanceVirtualAudio(uint32_t callbacks)
 {

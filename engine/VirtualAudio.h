@@ -14,12 +14,18 @@
 #include <string>
 #include <vector>
 
+// A callback that ends after the next one was due counts as an underrun.
+//
 // Manual mode for the streams opened from now on.
 void setVirtualAudioManual(bool manual);
 
 // Manual mode: runs `callbacks` callbacks of every open virtual stream, in the order the
 // streams were opened. Returns the number of streams advanced.
 int advanceVirtualAudio(uint32_t callbacks = 1);
+
+// Makes the devices vanish (every open stream fails and calls back no more; nothing opens)
+// or come back.
+void setVirtualDevicesGone(bool gone);
 
 // The virtual streams open right now.
 int openVirtualStreams();

@@ -87,11 +87,12 @@ void keepBlock(const void* block, std::size_t bytes)
 TEST_F(AudioDevicesTest, DeviceListsStartWithNoneAndWaveMapper)
 {
     EXPECT_EQ(audioDeviceList(AudioDeviceKind::Output),
-              (std::vector<std::string>{"<none>", "Wave Mapper", "Virtual Output 1", "Virtual Output 2"}));
+              (std::vector<std::string>{"<none>", "Wave Mapper", "1  Virtual Output 1 (Virtual)",
+                                        "2  Virtual Output 2 (Virtual)"}));
     EXPECT_EQ(audioDeviceList(AudioDeviceKind::Input),
-              (std::vector<std::string>{"<none>", "Wave Mapper", "Virtual Input"}));
+              (std::vector<std::string>{"<none>", "Wave Mapper", "1  Virtual Input (Virtual)"}));
     // PortAudio lists what the machine has, after the same two entries.
-    std::vector<std::string> real = portAudioBackend().deviceNames(AudioDeviceKind::Output);
+    std::vector<AudioDeviceInfo> real = portAudioBackend().devices(AudioDeviceKind::Output);
     setenv("MIXORA_AUDIO", "portaudio", 1);
     std::vector<std::string> list = audioDeviceList(AudioDeviceKind::Output);
     ASSERT_EQ(list.size(), real.size() + 2);
