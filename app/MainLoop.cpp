@@ -9,12 +9,15 @@
 #include "engine/Recorder.h"
 #include "engine/Render.h"
 #include "library/AutoScan.h"
+#include "ui/DeviceChoices.h"
 #include "ui/Settings.h"
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
+
+#include <mutex>
 
 namespace {
 
@@ -109,16 +112,46 @@ void IdleWork()
     }
 }
 
+namespace {
+
+std::string missingAtOpen;
+// The text of AudioTroubleText, composed on the main thread, read by the refresh thread.
+std::mutex troubleLock;
+std::string troubleText;
+
+void composeTrouble()
+{
+    const std::string lost = lostAudioDevices();
+    std::lock_guard<std::mutex> hold(troubleLock);
+    troubleText = missingAtOpen.empty() || lost.empty() ? missingAtOpen + lost : missingAtOpen + ", " + lost;
+}
+
+}  // namespace
+
 void OpenAudioFromSettings()
 {
-    audioOptions.monitorDevice = Settings.monitorDevice;
-    audioOptions.auxInDevice = Settings.auxInDevice;
+    // The chosen devices by their labels: the numbering may have shifted since.
+    rescanAudioDevices();
+    const DevicesToOpen devices = ResolveDeviceChoices(Settings);
+    audioOptions.monitorDevice = devices.monitor;
+    audioOptions.auxInDevice = devices.auxIn;
     audioOptions.notFullDuplex = Settings.notFullDuplex;
-    AudioHandle = openAudio(44100, Settings.blockBytes, Settings.blockCount, Settings.masterDevice, &renderBlock);
+    AudioHandle = openAudio(44100, Settings.blockBytes, Settings.blockCount, devices.master, &renderBlock);
+    missingAtOpen = devices.missing.empty() ? "" : "missing " + devices.missing;
+    composeTrouble();
+}
+
+std::string AudioTroubleText()
+{
+    std::lock_guard<std::mutex> hold(troubleLock);
+    return troubleText;
 }
 
 void HousekeepingTick()
 {
+    // A device that erred or vanished since the last tick becomes absent.
+    if (!ExitRequested && !AudioRestartRequested && !auditAudio().empty())
+        composeTrouble();
     if (ExitRequested && !Handshake.exitCloseIssued && audioIsOpen()) {
         Handshake.exitCloseIssued = 1;
         closeAudio(AudioHandle);

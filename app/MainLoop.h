@@ -6,6 +6,7 @@
 #include "engine/Shared.h"
 
 #include <cstdint>
+#include <string>
 
 struct AudioOutput;
 
@@ -20,6 +21,11 @@ inline HandshakeState Handshake;
 
 // The master device while the audio is open (main thread).
 inline AudioOutput* AudioHandle = nullptr;
+
+// What the user should know of the sound devices: the chosen devices missing at the last
+// opening and the devices lost since ("Master Out Device lost: pipewire (ALSA)"); empty
+// while all is well. Any thread.
+std::string AudioTroubleText();
 
 // One pass: waits at most 1 ms for events, dispatches them with the deferred deletes, then
 // runs IdleWork. Returns 1 when the quit message arrived, else 0. Long jobs pump with it.

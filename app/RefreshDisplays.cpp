@@ -1,5 +1,7 @@
 #include "app/RefreshDisplays.h"
 
+#include "app/MainLoop.h"
+
 #include "app/BackBuffer.h"
 #include "app/MainWindow.h"
 #include "app/RefreshTick.h"
@@ -405,7 +407,9 @@ void ShowDiskAndMemoryStatus()
     const uint32_t freeMb = MeasureDiskFreeMb();
     RefreshState.diskFreeMb = freeMb;
     if (MainWindow* window = TheMainWindow) {
-        window->setStatusText(4, QString::fromStdString(DiskStatusText(freeMb)));
+        // A lost or missing sound device takes the disk's field until a restart finds it.
+        const std::string trouble = AudioTroubleText();
+        window->setStatusText(4, QString::fromStdString(trouble.empty() ? DiskStatusText(freeMb) : "Audio: " + trouble));
         window->setStatusText(5, QString::fromStdString(MemoryStatusText()));
     }
 }

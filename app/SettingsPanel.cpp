@@ -1,10 +1,12 @@
 #include "app/SettingsPanel.h"
 
+#include "engine/AudioDeviceNames.h"
 #include "engine/AudioDevices.h"
 #include "engine/Deck.h"
 #include "engine/EngineFlags.h"
 #include "engine/MixerState.h"
 #include "engine/Recorder.h"
+#include "ui/DeviceChoices.h"
 #include "ui/DialogBuilder.h"
 #include "ui/Settings.h"
 #include "ui/TextHelpers.h"
@@ -21,6 +23,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -52,6 +55,10 @@ const CheckBinding PageChecks[] = {
 
 constexpr int DisableDeckAnimationId = 1151;
 constexpr int CrossFadeSpeedId = 1140;
+// The texts of the master output's latency and underruns (beside the buffer lists).
+constexpr int AudioLatencyId = 1160;
+constexpr int AudioDeviceLatencyId = 1161;
+constexpr int AudioUnderrunsId = 1162;
 
 const char* RestartText =
     "Some changes that you have made require you to restart Mixora\n\nTo Restart, Close the program and run it again";
@@ -113,15 +120,23 @@ private:
         speed_->installEventFilter(this);
         attachUpDownArrows(speed_, 1141, [this](int direction) { stepSpeed(direction); });
 
-        // The numbered entries are the devices the system has at this moment.
-        const int outputs = audioDeviceCount(AudioDeviceKind::Output);
-        const int inputs = audioDeviceCount(AudioDeviceKind::Input);
-        addList(form, "Master Out Device", {25, 135}, 1144, {25, 144, 178, 14}, deviceEntries(outputs),
-                int(Settings.masterDevice), [](int i) { SettingsDraft.masterDevice = uint32_t(i); });
-        addList(form, "Monitor Device", {221, 135}, 1150, {221, 144, 178, 14}, deviceEntries(outputs),
-                int(Settings.monitorDevice), [](int i) { SettingsDraft.monitorDevice = uint32_t(i); });
-        addList(form, "Aux In Device", {25, 162}, 1153, {25, 171, 178, 14}, deviceEntries(inputs),
-                int(Settings.auxInDevice), [](int i) { SettingsDraft.auxInDevice = uint32_t(i); });
+        // The numbered entries are the devices the system has at this moment, each with its
+        // number, name and host API; a chosen device that is missing shows as such.
+        rescanAudioDevices();
+        const DeviceLabels labels = LoadDeviceLabels();
+        const std::vector<AudioDeviceInfo> outputs = audioDevices(AudioDeviceKind::Output);
+        const std::vector<AudioDeviceInfo> inputs = audioDevices(AudioDeviceKind::Input);
+        QComboBox* list = addList(form, "Master Out Device", {25, 135}, 1144, {25, 144, 178, 14},
+                                  deviceEntries(outputs), int(Settings.masterDevice),
+                                  [](int i) { SettingsDraft.masterDevice = uint32_t(i); });
+        showMissing(list, Settings.masterDevice, labels.master, outputs);
+        list = addList(form, "Monitor Device", {221, 135}, 1150, {221, 144, 178, 14}, deviceEntries(outputs),
+                       int(Settings.monitorDevice), [](int i) { SettingsDraft.monitorDevice = uint32_t(i); });
+        showMissing(list, Settings.monitorDevice, labels.monitor, outputs);
+        list = addList(form, "Aux In Device", {25, 162}, 1153, {25, 171, 178, 14}, deviceEntries(inputs),
+                       int(Settings.auxInDevice), [](int i) { SettingsDraft.auxInDevice = uint32_t(i); });
+        showMissing(list, Settings.auxInDevice, labels.auxIn, inputs);
+        addAudioFigures(form);
         addList(form, "Buffer Size (kb)", {221, 162}, 1146, {221, 171, 50, 14}, texts(BufferSizeChoices),
                 int(SettingsDraft.bufferSizeIndex), [](int i) {
                     SettingsDraft.bufferSizeIndex = uint32_t(i);
@@ -161,8 +176,8 @@ private:
         });
     }
 
-    void addList(DialogBuilder& form, const char* label, QPoint labelAt, int id, QRect dlu, const QStringList& entries,
-                 int selected, std::function<void(int)> store)
+    QComboBox* addList(DialogBuilder& form, const char* label, QPoint labelAt, int id, QRect dlu,
+                       const QStringList& entries, int selected, std::function<void(int)> store)
     {
         form.text(-1, label, QRect(labelAt, QSize(std::max(60, dlu.width()), 8)));
         QComboBox* list = form.list(id, dlu);
@@ -174,6 +189,34 @@ private:
             if (index >= 0)
                 store(index);
         });
+        return list;
+    }
+
+    // A chosen device that is not there now: no entry is selected, and the list names it.
+    static void showMissing(QComboBox* list, uint32_t setting, const std::string& label,
+                            const std::vector<AudioDeviceInfo>& devices)
+    {
+        if (!findAudioDevice(setting, label, devices).missing)
+            return;
+        list->setCurrentIndex(-1);
+        list->setPlaceholderText(QString::fromStdString(label + " (missing)"));
+    }
+
+    // What the master output does: the latency of its queue and of the device (as the
+    // backend reports it), and the blocks played late since the audio opened.
+    void addAudioFigures(DialogBuilder& form)
+    {
+        const AudioDeviceState master = audioDeviceState(AudioStreamRole::Master);
+        const QString latency =
+            master.open ? QString("Latency %1 ms").arg(std::lround((master.queueLatency + master.deviceLatency) * 1000))
+                        : QString("No master output");
+        form.text(AudioLatencyId, latency.toUtf8().constData(), {325, 162, 86, 8});
+        if (master.open)
+            form.text(AudioDeviceLatencyId,
+                      QString("(device %1 ms)").arg(std::lround(master.deviceLatency * 1000)).toUtf8().constData(),
+                      {325, 172, 86, 8});
+        form.text(AudioUnderrunsId, QString("Underruns %1").arg(audioUnderruns()).toUtf8().constData(),
+                  {325, 182, 86, 8});
     }
 
     template <size_t N>
@@ -185,11 +228,11 @@ private:
         return list;
     }
 
-    static QStringList deviceEntries(int devices)
+    static QStringList deviceEntries(const std::vector<AudioDeviceInfo>& devices)
     {
-        QStringList list{QStringLiteral("<none>"), QStringLiteral("Wave Mapper")};
-        for (int i = 1; i <= devices; ++i)
-            list << QString::number(i);
+        QStringList list;
+        for (const std::string& entry : audioDeviceEntries(devices))
+            list << QString::fromStdString(entry);
         return list;
     }
 
@@ -221,6 +264,7 @@ private:
             SettingsDraft.auxInDevice != Settings.auxInDevice;
         if (audioChanged && !Recorder.recording)
             AudioRestartRequested = 1;
+        RememberDeviceChoices(Settings, SettingsDraft);
         CommitSettings(Settings, SettingsDraft);
         // The render reads its own copies of these options.
         setMixerOptions(Settings.masterEqOff, Settings.filterMode, Settings.invertPhaser);

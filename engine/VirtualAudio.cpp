@@ -129,6 +129,7 @@ private:
         using clock = std::chrono::steady_clock;
         const auto period = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(double(frames_) / rate_));
         auto next = clock::now();
+        bool behind = false;
         while (!stop_.load()) {
             next += period;
             std::this_thread::sleep_until(next);
@@ -136,12 +137,12 @@ private:
                 break;
             tick();
             // A callback that ends after the next one was due has made the device wait: one
-            // underrun, and the clock starts again from now instead of rushing to catch up.
-            const auto now = clock::now();
-            if (now > next + period) {
+            // underrun for each time it falls behind (the clock then catches up, so that
+            // the pace over a run stays exact).
+            const bool late = clock::now() > next + period;
+            if (late && !behind)
                 underruns_.fetch_add(1);
-                next = now;
-            }
+            behind = late;
         }
     }
 

@@ -1,5 +1,7 @@
 #include "ui/Settings.h"
 
+#include "ui/DeviceChoices.h"
+
 #include "engine/AudioDevices.h"
 #include "engine/Deck.h"
 #include "engine/ProgramFolder.h"
@@ -246,7 +248,17 @@ void LoadSettings()
         size_t got = std::fread(&Settings, 1, sizeof Settings, file);
         std::fclose(file);
         (void)got;
+        const SettingsRecord read = Settings;
         RepairSettings(Settings, audioDeviceCount(AudioDeviceKind::Output), audioDeviceCount(AudioDeviceKind::Input));
+        // A device kept with its label is looked up by that label when the audio opens: a
+        // device missing now keeps its choice for the day it returns.
+        const DeviceLabels labels = LoadDeviceLabels();
+        if (!labels.master.empty())
+            Settings.masterDevice = read.masterDevice;
+        if (!labels.monitor.empty())
+            Settings.monitorDevice = read.monitorDevice;
+        if (!labels.auxIn.empty())
+            Settings.auxInDevice = read.auxInDevice;
         return;
     }
     SetDefaultSettings(Settings);

@@ -369,4 +369,68 @@ TEST_F(AudioDevicesTest, RestartKeepsDeckAndMixerState)
     closeInBackground(master);
 }
 
+// A device that vanishes while running becomes absent as one that never opened: the
+// render stops, closing does not wait for it, the loss is named, and a restart once it is
+// back plays again.
+TEST_F(AudioDevicesTest, VanishedDevicesBecomeAbsentAndComeBackWithARestart)
+{
+    audioOptions = AudioOptions{3, 1, 0};
+    AudioOutput* master = openAudio(44100, 4096, 4, 2, &renderBlock);
+    ASSERT_TRUE(master);
+    EXPECT_EQ(audioDeviceState(AudioStreamRole::Monitor).label, "Virtual Output 2 (Virtual)");
+    advanceVirtualAudio(4);
+    EXPECT_TRUE(auditAudio().empty()) << "nothing is lost while the devices run";
+
+    setVirtualDevicesGone(true);
+    const uint64_t played = audioCounters.masterBlocksPlayed.load();
+    advanceVirtualAudio(4);
+    EXPECT_EQ(audioCounters.masterBlocksPlayed.load(), played) << "a gone device renders nothing";
+    const std::string lost = auditAudio();
+    EXPECT_NE(lost.find("Master Out Device lost: Virtual Output 1 (Virtual)"), std::string::npos) << lost;
+    EXPECT_NE(lost.find("Monitor Device lost: Virtual Output 2 (Virtual)"), std::string::npos) << lost;
+    EXPECT_NE(lost.find("Aux In Device lost: Wave Mapper"), std::string::npos) << lost;
+    EXPECT_FALSE(audioIsOpen());
+    EXPECT_TRUE(auditAudio().empty()) << "each loss is told once";
+    EXPECT_EQ(lostAudioDevices(), lost);
+    waitForRenderedBlock();  // returns at once: no render is left to wait for
+
+    // While the devices are gone a restart opens nothing; once they are back it plays.
+    AudioRestartRequested = 1;
+    EXPECT_EQ(restartAudio(nullptr, 4096, 4, 2), nullptr);
+    EXPECT_EQ(AudioClosedAck.load(), 0u);
+    setVirtualDevicesGone(false);
+    AudioRestartRequested = 1;
+    master = restartAudio(nullptr, 4096, 4, 2);
+    ASSERT_TRUE(master);
+    EXPECT_TRUE(lostAudioDevices().empty());
+    advanceVirtualAudio(2);
+    EXPECT_EQ(audioCounters.masterBlocksPlayed.load(), 2u);
+    closeInBackground(master);
+}
+
+// Blocks the virtual device plays late count as underruns: a render that takes longer
+// than a block holds the clock up.
+TEST_F(AudioDevicesTest, LateBlocksCountAsUnderruns)
+{
+    setVirtualAudioManual(false);
+    audioOptions = AudioOptions{0, 0, 0};
+    static std::atomic<int> slowBlocks;
+    slowBlocks = 3;
+    // 1024 bytes are 5.8 ms of sound; renders of 20 ms make the device fall behind.
+    RenderProc slowRender = [](int16_t* out, uint32_t bytes) {
+        std::memset(out, 0, bytes);
+        if (slowBlocks.fetch_sub(1) > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    AudioOutput* master = openAudio(44100, 1024, 2, 2, slowRender);
+    ASSERT_TRUE(master);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (slowBlocks.load() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GE(audioUnderruns(), 1u);
+    closeAudio(master);
+    EXPECT_GE(audioUnderruns(), 1u) << "the count outlives the device until the next opening";
+}
+
 }  // namespace

@@ -24,18 +24,21 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Frequency of the left channel from its rising zero crossings, over the part of the
-// recording that carries sound.
+// Frequency of the left channel from its rising zero crossings (with hysteresis, so that
+// ripple around zero is no period), over the part of the recording that carries sound.
 double leftFrequency(const std::vector<float>& left, double rate)
 {
     long first = -1, last = -1, rising = 0;
-    for (std::size_t i = 1; i < left.size(); ++i)
-        if (left[i - 1] < 0 && left[i] >= 0) {
-            if (first < 0)
-                first = long(i);
+    bool armed = false;
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        armed = armed || left[i] < -0.03f;
+        if (armed && left[i] >= 0) {
+            armed = false;
+            first = first < 0 ? long(i) : first;
             last = long(i);
             ++rising;
         }
+    }
     return rising > 1 ? (rising - 1) * rate / double(last - first) : 0.0;
 }
 
@@ -102,7 +105,7 @@ TEST_F(SoundServerTest, PipeWireSinkPlaysLosesAndRegainsTheMaster)
         GTEST_SKIP() << "no PipeWire here: " << why;
     server.useInThisProcess();
 
-    ASSERT_NE(openAudio(44100, 1024, 4, 1, &renderBlock), nullptr) << "the default device does not open";
+    ASSERT_NE(openAudio(44100, 4096, 4, 1, &renderBlock), nullptr) << "the default device does not open";
     EXPECT_EQ(audioDeviceState(AudioStreamRole::Master).label, "Wave Mapper");
     std::vector<float> heard = leftOf(server.recordSink(1.0));
     EXPECT_GT(peak(heard), 0.1) << "the master does not reach the sink";
@@ -129,7 +132,7 @@ TEST_F(SoundServerTest, PipeWireSinkPlaysLosesAndRegainsTheMaster)
     // Back again: a restart opens what is present now and plays.
     ASSERT_TRUE(server.restartServer(why)) << why;
     AudioRestartRequested = 1;
-    ASSERT_NE(restartAudio(nullptr, 1024, 4, 1), nullptr);
+    ASSERT_NE(restartAudio(nullptr, 4096, 4, 1), nullptr);
     heard = leftOf(server.recordSink(1.0));
     EXPECT_GT(peak(heard), 0.1) << "no sound after the restart";
     EXPECT_TRUE(lostAudioDevices().empty());
