@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -24,22 +25,32 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Frequency of the left channel from its rising zero crossings (with hysteresis, so that
-// ripple around zero is no period), over the part of the recording that carries sound.
+// Frequency of the left channel from the median spacing of its rising zero crossings
+// (with hysteresis, so that ripple around zero is no period): a dropout of a loaded
+// machine disturbs a few periods, not the tone's pitch.
 double leftFrequency(const std::vector<float>& left, double rate)
 {
-    long first = -1, last = -1, rising = 0;
+    std::vector<long> periods;
+    long last = -1;
     bool armed = false;
     for (std::size_t i = 0; i < left.size(); ++i) {
         armed = armed || left[i] < -0.03f;
         if (armed && left[i] >= 0) {
             armed = false;
-            first = first < 0 ? long(i) : first;
+            if (last >= 0)
+                periods.push_back(long(i) - last);
             last = long(i);
-            ++rising;
         }
     }
-    return rising > 1 ? (rising - 1) * rate / double(last - first) : 0.0;
+    if (periods.size() < 10)
+        return 0.0;
+    // Whole-sample spacings: the mean of the middle half keeps sub-sample precision.
+    std::sort(periods.begin(), periods.end());
+    const std::size_t quarter = periods.size() / 4;
+    double sum = 0;
+    for (std::size_t i = quarter; i < periods.size() - quarter; ++i)
+        sum += double(periods[i]);
+    return rate * double(periods.size() - 2 * quarter) / sum;
 }
 
 std::vector<float> leftOf(const std::vector<int16_t>& stereo)
