@@ -1,5 +1,6 @@
 #include "library/MediaPoolDialog.h"
 
+#include "engine/AudioFileTypes.h"
 #include "engine/PathText.h"
 #include "library/Import.h"
 #include "library/MediaPool.h"
@@ -37,8 +38,6 @@ const ReportColumn Columns[] = {
     {"Type", 45, Qt::AlignHCenter},   {"Duration", 70, Qt::AlignRight}, {"BPM", 50, Qt::AlignRight},
     {"Genre", 150, Qt::AlignLeft},    {"Path", 1000, Qt::AlignLeft},    {"Index", 60, Qt::AlignRight},
 };
-
-QString upperTail(const QString& path) { return path.right(3).toUpper(); }
 
 class PoolDialog : public TemplateDialog {
 public:
@@ -100,7 +99,7 @@ private:
             if (title.isEmpty())
                 title = QString::fromUtf8(fileNameOf(path.toUtf8().constData()));
             QTreeWidgetItem* item = makeReportRow(
-                {QString(), title, recordText(r.artist), upperTail(path),
+                {QString(), title, recordText(r.artist), QString::fromStdString(typeTextOf(path.toUtf8().constData())),
                  QString::fromUtf8(DurationText(int64_t(r.duration))), QString::fromUtf8(FixedToText(r.bpm, 2)),
                  recordText(r.genre), path});
             setIndex(item, n);

@@ -123,6 +123,23 @@ TEST_F(PoolDialogTest, ShowsEveryColumnInItsFormatSortedByTitle)
     EXPECT_EQ(indexes, QStringList({"000002", "000000", "000003", "000001"}));
 }
 
+TEST_F(PoolDialogTest, TypesShowTheirWholeExtension)
+{
+    for (const char* path : {"/music/a/Dawn.flac", "/music/a/Dusk.opus"}) {
+        PoolRecord r{};
+        std::strcpy(r.path, path);
+        appendPoolRecord(r);
+    }
+    QStringList types;
+    runDialog([&](QDialog*, QTreeWidget* list) {
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            if (list->topLevelItem(row)->text(PoolPath).startsWith(QStringLiteral("/music/a/")))
+                types << list->topLevelItem(row)->text(PoolType);
+    });
+    types.sort();
+    EXPECT_EQ(types, QStringList({"FLAC", "OPUS"}));
+}
+
 TEST_F(PoolDialogTest, HeaderSortingIsRememberedAcrossOpenings)
 {
     QStringList first, second, third;
