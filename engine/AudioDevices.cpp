@@ -323,7 +323,7 @@ void onMasterBufferDone(AudioQueue& queue, AudioBlock& block)
     block.fill(block.data.data(), block.bytes);
     blockRenderedEvent.set();
     queue.queueAgain(block);
-    audioCounters.masterBlocksPlayed += 1;
+    audioCounters.masterBlocksPlayed = audioCounters.masterBlocksPlayed.load() + 1;  // its one writer
     if (const BlockTap tap = MasterBlockTap.load(std::memory_order_acquire))
         tap(block.data.data(), block.bytes);
 }
@@ -342,7 +342,7 @@ void onMonitorBufferDone(AudioQueue& queue, AudioBlock& block)
     if (audioSilenced())
         std::memset(block.data.data(), 0, block.bytes);
     queue.queueAgain(block);
-    audioCounters.monitorBlocksPlayed += 1;
+    audioCounters.monitorBlocksPlayed = audioCounters.monitorBlocksPlayed.load() + 1;  // its one writer
 }
 
 void onAuxBufferFilled(AudioQueue& queue, AudioBlock& block)
@@ -350,7 +350,7 @@ void onAuxBufferFilled(AudioQueue& queue, AudioBlock& block)
     if (!audioSilenced() && !queue.resetting) {
         auxInAppend(block.data.data(), block.bytes);
         queue.queueAgain(block);
-        audioCounters.auxBlocksFilled += 1;
+        audioCounters.auxBlocksFilled = audioCounters.auxBlocksFilled.load() + 1;  // its one writer
         return;
     }
     if (queue.returned.fetch_add(1) + 1 == queue.blocks.size())

@@ -2,7 +2,9 @@
 // Shared<T>: one value shared between the main, refresh and audio threads.
 // Every access is a relaxed atomic load or store: each field has one writer and the
 // readers only need to see some recent value. Copying a Shared copies the value, so a
-// record built from Shared fields (a Deck) can be copied whole.
+// record built from Shared fields (a Deck) can be copied whole. There is no += on purpose:
+// a load and a store are not one atomic step, so only the field's one writer may do
+// `x = x.load() + n`.
 #include <atomic>
 #include <type_traits>
 
@@ -26,30 +28,8 @@ public:
     }
 
     operator T() const noexcept { return load(); }
-    T load() const noexcept
-    {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
-        // An aligned 8-byte move is atomic; GCC would route the double through an
-        // integer register first (two instructions instead of one on the render's path).
-        // Thread-sanitizer builds keep the atomic, which the sanitizer can see.
-        if constexpr (std::is_same_v<T, double>) {
-            double v;
-            asm volatile("movsd %1, %0" : "=x"(v) : "m"(value_));
-            return v;
-        }
-#endif
-        return value_.load(std::memory_order_relaxed);
-    }
-    void store(T v) noexcept
-    {
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
-        if constexpr (std::is_same_v<T, double>) {
-            asm volatile("movsd %1, %0" : "=m"(value_) : "x"(v));
-            return;
-        }
-#endif
-        value_.store(v, std::memory_order_relaxed);
-    }
+    T load() const noexcept { return value_.load(std::memory_order_relaxed); }
+    void store(T v) noexcept { value_.store(v, std::memory_order_relaxed); }
 
     // Publishing a buffer needs release on the store and acquire on the load.
     void publish(T v) noexcept { value_.store(v, std::memory_order_release); }
@@ -59,17 +39,6 @@ public:
     bool exchangeIf(T expected, T desired) noexcept
     {
         return value_.compare_exchange_strong(expected, desired, std::memory_order_relaxed);
-    }
-
-    Shared& operator+=(T v) noexcept
-    {
-        store(load() + v);
-        return *this;
-    }
-    Shared& operator-=(T v) noexcept
-    {
-        store(load() - v);
-        return *this;
     }
 
 private:
