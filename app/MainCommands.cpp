@@ -187,6 +187,7 @@ void setLoadCommit(uint32_t mode)
         Settings.pumpInterval = 1024;
     else if (mode == 2)
         Settings.pumpInterval = 65536;
+    copySettingsToEngine(Settings);
 }
 
 void loopSelection()

@@ -10,6 +10,7 @@
 #include "app/SkinDraw.h"
 #include "app/SkinPointer.h"
 #include "app/SkinView.h"
+#include "engine/EngineOptions.h"
 #include "engine/MixerState.h"
 #include "engine/Transport.h"
 #include "library/Playlist.h"
@@ -123,7 +124,7 @@ void Press(int x, int y)
         break;
     case Skin::PitchSyncSwitch:
         togglePitchSync();
-        ShowLamp(Skin::PitchSyncSwitch, Settings.pitchSyncOn != 0);
+        ShowLamp(Skin::PitchSyncSwitch, engineOptions.pitchSyncOn != 0);
         break;
     default:
         break;

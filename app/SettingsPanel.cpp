@@ -266,8 +266,8 @@ private:
             AudioRestartRequested = 1;
         RememberDeviceChoices(Settings, SettingsDraft);
         CommitSettings(Settings, SettingsDraft);
-        // The render reads its own copies of these options.
-        setMixerOptions(Settings.masterEqOff, Settings.filterMode, Settings.invertPhaser);
+        // The engine reads its own copies of the options.
+        copySettingsToEngine(Settings);
         if (showBackground_)
             showBackground_(Settings.enableBackground != 0);
         if (owner_)

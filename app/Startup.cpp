@@ -30,6 +30,7 @@
 #include "engine/Deck.h"
 #include "engine/DeckEffects.h"
 #include "engine/DeckLoader.h"
+#include "engine/EngineOptions.h"
 #include "engine/EngineFlags.h"
 #include "engine/MixerState.h"
 #include "engine/ProgramFolder.h"
@@ -125,6 +126,7 @@ void deriveLoadCommit()
     default:
         break;
     }
+    copySettingsToEngine(Settings);
 }
 
 void createPoolIfMissing()
@@ -165,7 +167,7 @@ void restoreControls()
     setCrossFader(ControlValue(Skin::CrossFader));
     setMonitorFader(ControlValue(Skin::MonitorFader));
     setMasterFader(ControlValue(Skin::MasterFader));
-    setMixerOptions(Settings.masterEqOff, Settings.filterMode, Settings.invertPhaser);
+    copySettingsToEngine(Settings);
     setSamplerVolume(Settings.samplerVolume);
     setDecksAutoStart(Settings.enableDeckAutoStart != 0);
     setHeadsetOffset(Settings.headsetSyncMs);
@@ -376,7 +378,7 @@ void StartApplication()
     ForgetDrawnDisplays();
     ShowLamp(Skin::MonitorSwitchA, true);
     ShowLamp(Skin::MonitorSwitchB, false);
-    ShowLamp(Skin::PitchSyncSwitch, Settings.pitchSyncOn != 0);
+    ShowLamp(Skin::PitchSyncSwitch, engineOptions.pitchSyncOn != 0);
     ShowLamp(Skin::AuxInLamp, false);
     ShowLamp(Skin::VoiceOverLamp, false);
     ShowDiskAndMemoryStatus();

@@ -2,7 +2,7 @@
 
 #include "engine/DeckLoader.h"
 #include "engine/DeckRequests.h"
-#include "engine/DeckSettings.h"
+#include "engine/EngineOptions.h"
 #include "engine/EffectRepeat.h"
 #include "engine/FadeCurve.h"
 #include "engine/MixerState.h"
@@ -86,7 +86,7 @@ void crossFaderPreset(double v)
 
 void crossFaderMoved()
 {
-    if (!*deckSettings.autoCrossOnLoad || !loadHappened.load() || monitorSilence.active.load())
+    if (!engineOptions.autoCrossOnLoad.load() || !loadHappened.load() || monitorSilence.active.load())
         return;
     monitorSilence.remembered = mixer.monitorFader.load();
     monitorSilence.active = 1;
@@ -216,7 +216,7 @@ void autoCrossStep()
     const uint32_t direction = autoCross;
     if (direction == 0)
         return;
-    double speed = deckSettings.autoCrossSpeed.load();
+    double speed = engineOptions.autoCrossSpeed.load();
     speed = speed < 5.0 ? 5.0 : (speed > 30.0 ? 30.0 : speed);
     const double step = 1.0 / (speed * 10.0);
     double v = mixer.crossFader;

@@ -5,7 +5,7 @@
 #include "engine/AudioDevices.h"
 #include "engine/AudioFileTypes.h"
 #include "engine/DeckRequests.h"
-#include "engine/DeckSettings.h"
+#include "engine/EngineOptions.h"
 #include "engine/EngineFlags.h"
 #include "engine/LoadAnalysis.h"
 #include "engine/MediaInfo.h"
@@ -184,11 +184,11 @@ void prepareDeck(LoadJob& job)
         if (job.tempo)
             TempoLibrary.BPM_setFFTParameter(job.tempo, 1, 16.0);
     }
-    if (*deckSettings.loadCommitMode == kModeAuto) {
+    if (engineOptions.loadCommitMode.load() == kModeAuto) {
         job.pumpInterval = 64;
         job.autoStep = 64;
     } else {
-        job.pumpInterval = *deckSettings.pumpInterval ? *deckSettings.pumpInterval : 1;
+        job.pumpInterval = engineOptions.pumpInterval.load() ? engineOptions.pumpInterval.load() : 1;
     }
 }
 
@@ -231,9 +231,9 @@ bool allocateBuffers(LoadJob& job, double pcmBytesWanted)
         deck.regions[r].end = haveEntry ? entry.regions[r][1] : wholeTrack;
     }
     beginLoadAnalysis(job.analysis, job.id, job.kind == FileKind::Wav, pcmBytes);
-    job.analysis.bassFilter = *deckSettings.markerBassFilter != 0;
+    job.analysis.bassFilter = engineOptions.markerBassFilter.load() != 0;
     if (job.tempo && TempoLibrary.bound)
-        job.tempoFeed.start(job.tempo, *deckSettings.slowTempoAnalysis != 0, deck.bpm);
+        job.tempoFeed.start(job.tempo, engineOptions.slowTempoAnalysis.load() != 0, deck.bpm);
     return true;
 }
 
@@ -245,10 +245,10 @@ void autoStartCheck(LoadJob& job)
     Deck& deck = job.deck;
     const uint32_t pcmBytes = deck.pcmBytes.load();
     const double percent = pcmBytes ? double(job.writeOffset) / double(pcmBytes) * 100.0 : 100.0;
-    if (!(percent > deckSettings.autoStartPercent.load()))
+    if (!(percent > engineOptions.autoStartPercent.load()))
         return;
     job.started = true;
-    if (!autoDjOn() && *deckSettings.cueRegion1OnLoad) {
+    if (!autoDjOn() && engineOptions.cueRegion1OnLoad.load()) {
         deck.playing = 0;
         deck.ended = 0;
         setPlayLamp(job.id, false);
@@ -286,11 +286,11 @@ bool decodeChunk(LoadJob& job, std::span<const uint8_t> source)
         chunk = resampled;
     }
 
-    const bool pumping = *deckSettings.pumpWhileLoading != 0;
+    const bool pumping = engineOptions.pumpWhileLoading.load() != 0;
     const bool mayPump = pumping && (job.kind == FileKind::Wav || job.started);
-    const bool autoMode = *deckSettings.loadCommitMode == kModeAuto;
+    const bool autoMode = engineOptions.loadCommitMode.load() == kModeAuto;
     const uint32_t interval =
-        autoMode ? job.pumpInterval : (*deckSettings.pumpInterval ? *deckSettings.pumpInterval : 1);
+        autoMode ? job.pumpInterval : (engineOptions.pumpInterval.load() ? engineOptions.pumpInterval.load() : 1);
     const size_t frames = chunk.size() / 4;
     for (size_t i = 0; i < frames; ++i) {
         if (mayPump && job.frames % interval == 0)
@@ -331,7 +331,7 @@ bool decodeChunk(LoadJob& job, std::span<const uint8_t> source)
 // position stops growing or the play position has passed the decoded part.
 void adaptPumpInterval(LoadJob& job)
 {
-    if (*deckSettings.loadCommitMode != kModeAuto)
+    if (engineOptions.loadCommitMode.load() != kModeAuto)
         return;
     const Deck& deck = job.deck;
     const double decodedEnd = deck.startPos.load() + job.loadedBytes;
@@ -364,7 +364,7 @@ void chunkDone(LoadJob& job, double percent)
     text += " % Complete";
     if (shellServices.showLoadProgress)
         shellServices.showLoadProgress(job.id, percent, text.c_str());
-    if (!job.matchArmed && percent > 2.0 && autoDjOn() && !*deckSettings.cueRegion1OnLoad) {
+    if (!job.matchArmed && percent > 2.0 && autoDjOn() && !engineOptions.cueRegion1OnLoad.load()) {
         job.matchArmed = true;
         if (job.id == DeckA)
             mixer.matchAToB = 1;
@@ -390,7 +390,7 @@ DecodeEnd decodeWav(LoadJob& job)
     }
     std::vector<uint8_t> buffer(kWavChunkBytes);
     uint64_t readBytes = 0;
-    const bool pumping = *deckSettings.pumpWhileLoading != 0;
+    const bool pumping = engineOptions.pumpWhileLoading.load() != 0;
     for (;;) {
         autoStartCheck(job);
         // Only the data chunk is audio: chunks after it (tags, cues) are never played.

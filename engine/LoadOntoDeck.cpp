@@ -2,7 +2,7 @@
 // (the play-list tests) may give their own.
 #include "engine/DeckEffects.h"
 #include "engine/DeckLoader.h"
-#include "engine/DeckSettings.h"
+#include "engine/EngineOptions.h"
 #include "engine/MixerState.h"
 #include "engine/ShellServices.h"
 #include "engine/Transport.h"
@@ -30,7 +30,7 @@ void loadOntoDeck(int deckIndex, const char* path)
         shellServices.lampChanged(45 + id, true);
         shellServices.lampChanged(45 + other, false);
     }
-    if (*deckSettings.autoCrossOnLoad) {
+    if (engineOptions.autoCrossOnLoad.load()) {
         // The first load of the run brings its own deck in; every later one moves the
         // cross-fader over to the deck that is playing, ready for the cross-fade.
         const bool first = !loadHappened.load();

@@ -3,7 +3,7 @@
 #include "engine/AuxInFifo.h"
 #include "engine/DeckEffects.h"
 #include "engine/DeckRequests.h"
-#include "engine/DeckSettings.h"
+#include "engine/EngineOptions.h"
 #include "engine/MapRange.h"
 #include "engine/MixerState.h"
 #include "engine/Render.h"
@@ -107,7 +107,7 @@ void setMonitorDeck(DeckId id)
 void setPitchFromSlider(DeckId id, double v)
 {
     decks[id].pitch = (1.0 - v) + 0.5;
-    if (id == currentDeck() && *deckSettings.pitchSyncOn)
+    if (id == currentDeck() && engineOptions.pitchSyncOn.load())
         setMonitorDeck(other(id));
 }
 
@@ -119,8 +119,8 @@ void resetPitch(DeckId id)
 
 void togglePitchSync()
 {
-    *deckSettings.pitchSyncOn ^= 1u;
-    lamp(47, *deckSettings.pitchSyncOn != 0);
+    engineOptions.pitchSyncOn = engineOptions.pitchSyncOn.load() ^ 1u;
+    lamp(47, engineOptions.pitchSyncOn.load() != 0);
 }
 
 void requestBeatMatch()
@@ -374,7 +374,7 @@ void beatLampStep()
 
 void pitchSyncStep()
 {
-    if (!*deckSettings.pitchSyncOn || !decks[DeckA].hasAudio.load() || !decks[DeckB].hasAudio.load())
+    if (!engineOptions.pitchSyncOn.load() || !decks[DeckA].hasAudio.load() || !decks[DeckB].hasAudio.load())
         return;
     const double cross = mixer.crossFader;
     if (cross == 0.5)
@@ -393,7 +393,7 @@ void pitchSyncStep()
 
 void region1CueStep()
 {
-    if (!*deckSettings.cueRegion1OnLoad)
+    if (!engineOptions.cueRegion1OnLoad.load())
         return;
     for (DeckId id : {DeckA, DeckB}) {
         Deck& deck = decks[id];
@@ -437,7 +437,7 @@ void auxInResetStep()
 
 uint32_t armReturnPeriod()
 {
-    return *deckSettings.disableDeckAnimation ? 178u : 52u;
+    return engineOptions.disableDeckAnimation.load() ? 178u : 52u;
 }
 
 void armReturnStep(DeckId id)

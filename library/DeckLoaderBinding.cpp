@@ -1,6 +1,5 @@
 #include "library/DeckLoaderBinding.h"
 
-#include "engine/DeckSettings.h"
 #include "engine/MediaInfo.h"
 #include "engine/ShellServices.h"
 #include "library/MediaPool.h"
@@ -69,10 +68,4 @@ void bindDeckLoaderToLibrary()
     shellServices.storePlaylistRegion = &storePlaylistRegion;
     shellServices.showMessage = [](const char* text, const char* caption) { ShowMessage(nullptr, text, caption); };
     shellServices.durationText = &DurationText;
-
-    SettingsRecord& s = Settings;
-    deckSettings = DeckSettingFields{&s.loadCommitMode,     &s.pumpWhileLoading,  &s.pumpInterval,
-                                     {&s.autoStartPercent}, &s.cueRegion1OnLoad,  &s.slowTempoAnalysis,
-                                     &s.markerBassFilter,   &s.autoCrossOnLoad,   {&s.autoCrossSpeed},
-                                     &s.pitchSyncOn,        &s.disableDeckAnimation};
 }

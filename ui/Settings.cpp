@@ -4,6 +4,8 @@
 
 #include "engine/AudioDevices.h"
 #include "engine/Deck.h"
+#include "engine/EngineOptions.h"
+#include "engine/MixerState.h"
 #include "engine/ProgramFolder.h"
 #include "engine/RegularFile.h"
 #include "engine/ShellServices.h"
@@ -259,10 +261,28 @@ void LoadSettings()
             Settings.monitorDevice = read.monitorDevice;
         if (!labels.auxIn.empty())
             Settings.auxInDevice = read.auxInDevice;
-        return;
+    } else {
+        SetDefaultSettings(Settings);
+        writeRecord(Settings);
     }
-    SetDefaultSettings(Settings);
-    writeRecord(Settings);
+    copySettingsToEngine(Settings);
+}
+
+void copySettingsToEngine(const SettingsRecord& s)
+{
+    EngineOptions& o = engineOptions;
+    o.loadCommitMode = s.loadCommitMode;
+    o.pumpWhileLoading = s.pumpWhileLoading;
+    o.pumpInterval = s.pumpInterval;
+    o.autoStartPercent = s.autoStartPercent;
+    o.cueRegion1OnLoad = s.cueRegion1OnLoad;
+    o.slowTempoAnalysis = s.slowTempoAnalysis;
+    o.markerBassFilter = s.markerBassFilter;
+    o.autoCrossOnLoad = s.autoCrossOnLoad;
+    o.autoCrossSpeed = s.autoCrossSpeed;
+    o.pitchSyncOn = s.pitchSyncOn;
+    o.disableDeckAnimation = s.disableDeckAnimation;
+    setMixerOptions(s.masterEqOff, s.filterMode, s.invertPhaser);
 }
 
 void StoreSettings()
@@ -270,6 +290,8 @@ void StoreSettings()
     if (shellServices.controlValue)
         SaveControlValues(Settings, shellServices.controlValue);
     Settings.enableDeckAutoStart = (decks[0].autoStart || decks[1].autoStart) ? 1 : 0;
+    // The one option the engine changes itself.
+    Settings.pitchSyncOn = engineOptions.pitchSyncOn;
     writeRecord(Settings);
 }
 

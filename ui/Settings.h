@@ -136,6 +136,11 @@ int RepairSettings(SettingsRecord& record, int outputDevices, int inputDevices);
 // written is left alone without a message.
 void StoreSettings();
 
+// The options the engine reads go into its own record (engine/EngineOptions.h, and the
+// mixer's EQ, filter and phaser switches); LoadSettings calls it, and so does whoever
+// commits a change of them. Main thread.
+void copySettingsToEngine(const SettingsRecord& record);
+
 // Copies `from` into `to` field by field, so a reader on another thread sees each field
 // either old or new, never a mixture.
 void CommitSettings(SettingsRecord& to, const SettingsRecord& from);

@@ -12,6 +12,7 @@
 #include "app/SkinMouse.h"
 #include "app/SkinPointer.h"
 #include "engine/DeckEffects.h"
+#include "engine/EngineOptions.h"
 #include "engine/MixerState.h"
 #include "engine/Recorder.h"
 #include "library/Playlist.h"
@@ -247,8 +248,12 @@ TEST_F(CommandsMenusTest, LoadCommitAndAutoScanCommands)
         RunMainCommand(c.command);
         EXPECT_EQ(Settings.loadCommitMode, c.mode);
         EXPECT_EQ(Settings.pumpWhileLoading, c.pump);
+        // The loader reads its own copy, and it follows.
+        EXPECT_EQ(engineOptions.loadCommitMode.load(), c.mode);
+        EXPECT_EQ(engineOptions.pumpWhileLoading.load(), c.pump);
         if (c.interval) {
             EXPECT_EQ(Settings.pumpInterval, c.interval);
+            EXPECT_EQ(engineOptions.pumpInterval.load(), c.interval);
         }
     }
     RunMainCommand(Command::AutoScanOff);

@@ -92,6 +92,7 @@ TEST_F(ShellRun, AutoDjLoadsTheNextEntryAtTheTwentySecondMarkAndCrossFades)
     }
     Settings.autoCrossSpeed = 5.0;
     Settings.cueRegion1OnLoad = 0;
+    copySettingsToEngine(Settings);  // as the settings panel's OK does
     setCrossFader(0.0);
     // The first track is on Deck A and playing when Auto DJ is switched on.
     decks[0].fromPlaylist = 1;

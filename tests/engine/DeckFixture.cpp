@@ -17,8 +17,7 @@ Seen current;
 void resetAll()
 {
     resetEngineToDefaults();
-    deckSettingDefaults = DeckSettingValues{};
-    deckSettings = deckSettingsOf(deckSettingDefaults);
+    engineOptions = EngineOptions{};
     for (auto& p : pendingLoads) {
         p.pending = 0;
         p.path[0] = '\0';

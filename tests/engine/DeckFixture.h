@@ -4,7 +4,7 @@
 // control values, strip texts) so a test can check it. Pool and play-list hooks stay empty
 // unless a test sets them.
 #include "engine/Deck.h"
-#include "engine/DeckSettings.h"
+#include "engine/EngineOptions.h"
 #include "engine/ShellServices.h"
 
 #include <gtest/gtest.h>

@@ -182,6 +182,7 @@ TEST_F(AudioDevicesTest, CaptureEqualsWhatTheRenderProducedAndCloseDrainsTheQueu
 std::vector<bool> eventDuringRender;
 void watchingRender(int16_t* out, uint32_t bytes)
 {
+    RealTimeOffenceTrial trial;  // the test's own render keeps what it saw
     eventDuringRender.push_back(blockRenderedEvent.isSet());
     std::memset(out, 0, bytes);
 }

@@ -88,7 +88,7 @@ TEST_F(EffectsTest, AutomaticCrossFadeTakesAutoCrossSpeedSeconds)
         {2.0, 1.0, 2, 50, 0.0},  // below the setting's range: 5 seconds
     };
     for (const Case& c : cases) {
-        deckSettingDefaults.autoCrossSpeed = c.speed;
+        engineOptions.autoCrossSpeed = c.speed;
         setCrossFader(c.from);
         startAutoCrossFade();
         EXPECT_EQ(autoCross.load(), c.direction) << c.from;
@@ -106,7 +106,7 @@ TEST_F(EffectsTest, AutomaticCrossFadeTakesAutoCrossSpeedSeconds)
 
 TEST_F(EffectsTest, TransportTickRunsTheCrossFadeEveryHundredTicks)
 {
-    deckSettingDefaults.autoCrossSpeed = 5.0;
+    engineOptions.autoCrossSpeed = 5.0;
     setCrossFader(0.0);
     startAutoCrossFade();
     for (int i = 0; i < 4901; ++i)
@@ -123,7 +123,7 @@ TEST_F(EffectsTest, PresetsAndTheMonitorSilencingOfAutoCrossOnLoad)
     EXPECT_NEAR(mixer.crossGainA.load(), 0.0, 1e-12);
     EXPECT_EQ(mixer.monitorFader.load(), 0.3);  // the setting is off
 
-    deckSettingDefaults.autoCrossOnLoad = 1;
+    engineOptions.autoCrossOnLoad = 1;
     crossFaderPreset(0.5);
     EXPECT_EQ(mixer.monitorFader.load(), 0.3);  // no load yet in this run
     loadHappened = 1;

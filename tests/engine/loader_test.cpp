@@ -187,7 +187,7 @@ TEST_F(LoaderTest, DeckSoundsBeforeTheLoadFinishes)
 
 TEST_F(LoaderTest, CueRegionOneOnLoadKeepsTheDeckStopped)
 {
-    deckSettingDefaults.cueRegion1OnLoad = 1;
+    engineOptions.cueRegion1OnLoad = 1;
     decks[DeckA].playing = 1;
     const std::string path = makeWav("cue.wav", 44100, 16, 2, 44100 * 3);
     loadDeck(decks[DeckA], path.c_str(), DeckA);
@@ -415,8 +415,8 @@ TEST_F(LoaderTest, CommitModesPumpAtTheirRates)
         {2, 1, 176400 / 64, 176400 / 64 + 20},
     };
     for (const Case& c : cases) {
-        deckSettingDefaults.loadCommitMode = c.mode;
-        deckSettingDefaults.pumpWhileLoading = c.pumpWhileLoading;
+        engineOptions.loadCommitMode = c.mode;
+        engineOptions.pumpWhileLoading = c.pumpWhileLoading;
         seen().pumps = 0;
         loadDeck(decks[DeckA], path.c_str(), DeckA);
         EXPECT_GE(seen().pumps, c.least) << c.mode;

@@ -395,7 +395,7 @@ TEST_F(TransportTest, BeatMatchRequestsFollowTheCurrentDeck)
 
 TEST_F(TransportTest, RegionOneIsCuedOnceItsStartIsDecoded)
 {
-    deckSettingDefaults.cueRegion1OnLoad = 1;
+    engineOptions.cueRegion1OnLoad = 1;
     giveAudio(DeckB, 2000000, 0.0);
     Deck& d = decks[DeckB];
     d.loading = 1;

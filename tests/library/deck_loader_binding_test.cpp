@@ -3,13 +3,14 @@
 #include "tests/support/TestHome.h"
 
 #include "engine/DeckLoader.h"
-#include "engine/DeckSettings.h"
+#include "engine/EngineOptions.h"
 #include "engine/MediaInfo.h"
 #include "engine/MediaRuntime.h"
 #include "engine/MixerState.h"
 #include "engine/ShellServices.h"
 #include "engine/TempoBinding.h"
 #include "engine/TempoFeed.h"
+#include "engine/Transport.h"
 #include "engine/WavFile.h"
 #include "library/AutoScan.h"
 #include "library/DeckLoaderBinding.h"
@@ -79,7 +80,7 @@ protected:
         freeDeckBuffers(decks[DeckA]);
         freeDeckBuffers(decks[DeckB]);
         shellServices = ShellServices{};
-        deckSettings = deckSettingsOf(deckSettingDefaults);
+        engineOptions = EngineOptions{};
         TempoLibrary = TempoLibraryCalls{};
         resetEngineToDefaults();
     }
@@ -280,6 +281,7 @@ TEST_F(DeckLoaderBinding, PlaylistEntryTempoAndRegionsWhenThePoolDoesNotKnowTheF
 TEST_F(DeckLoaderBinding, LaunchKeepsTheCrossFaderOnDeckAAfterAnEarlierLoad)
 {
     Settings.autoCrossOnLoad = 1;
+    copySettingsToEngine(Settings);
     const std::string first = kickTrack("first.wav", 125.0, 1.0);
     const std::string earlier = kickTrack("earlier.wav", 125.0, 1.0);
     std::memset(&ThePlaylist, 0, sizeof ThePlaylist);
@@ -321,13 +323,28 @@ TEST_F(DeckLoaderBinding, UnreadableFileShowsTheMessageDialog)
     EXPECT_TRUE(readPool().empty());
 }
 
-TEST_F(DeckLoaderBinding, EngineReadsTheSettingsRecordItself)
+// The engine reads its own copy of the options, made when the settings are loaded or
+// committed; the file gets back the pitch sync the engine switched.
+TEST_F(DeckLoaderBinding, EngineReadsItsOwnCopyOfTheOptions)
 {
     Settings.autoCrossSpeed = 7.5;
     Settings.loadCommitMode = 2;
     Settings.pitchSyncOn = 1;
-    EXPECT_EQ(deckSettings.autoCrossSpeed.load(), 7.5);
-    EXPECT_EQ(*deckSettings.loadCommitMode, 2u);
-    *deckSettings.pitchSyncOn ^= 1u;
+    Settings.masterEqOff = 1;
+    Settings.filterMode[1] = 2;
+    EXPECT_EQ(engineOptions.autoCrossSpeed.load(), 15.0) << "not before the copy";
+    copySettingsToEngine(Settings);
+    EXPECT_EQ(engineOptions.autoCrossSpeed.load(), 7.5);
+    EXPECT_EQ(engineOptions.loadCommitMode.load(), 2u);
+    EXPECT_EQ(mixer.masterEqOff.load(), 1u);
+    EXPECT_EQ(mixer.filterMode[1].load(), 2u);
+    Settings.autoCrossSpeed = 20.0;  // the record alone changes nothing the engine reads
+    EXPECT_EQ(engineOptions.autoCrossSpeed.load(), 7.5);
+    togglePitchSync();
+    EXPECT_EQ(Settings.pitchSyncOn, 1u);
+    StoreSettings();
     EXPECT_EQ(Settings.pitchSyncOn, 0u);
+    LoadSettings();
+    EXPECT_EQ(Settings.pitchSyncOn, 0u);
+    EXPECT_EQ(engineOptions.pitchSyncOn.load(), 0u);
 }
