@@ -1,5 +1,7 @@
 #include "engine/AudioLog.h"
 
+#include "engine/RealTime.h"
+
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -15,6 +17,7 @@ std::atomic<int> quietScopes{0};
 
 void logAudioProblem(const std::string& text)
 {
+    guardNotRealTime(RealTimeOffence::Logging);
     if (text.empty())
         return;
     std::lock_guard<std::mutex> hold(logLock);

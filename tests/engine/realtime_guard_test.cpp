@@ -1,7 +1,8 @@
-// The real-time guard around the device callbacks: it sees an allocation, a blocking lock
-// or a file access made anywhere inside a callback, and the program's own callbacks (both
+// The real-time guard around the device callbacks: it sees an allocation, a blocking lock,
+// a file access or a log line made anywhere inside a callback, and the program's own callbacks (both
 // decks playing, the monitor, the aux-in and a running recording) commit none.
 #include "engine/AudioDevices.h"
+#include "engine/AudioLog.h"
 #include "engine/EngineFlags.h"
 #include "engine/RealTime.h"
 #include "engine/Recorder.h"
@@ -80,6 +81,8 @@ TEST_F(RealTimeGuard, CountsWhatACallbackDoesThatItMustNot)
          RealTimeOffence::Allocation},
         {"lock", [](int16_t*, uint32_t) { std::lock_guard hold(someLock); }, RealTimeOffence::Lock},
         {"file", [](int16_t*, uint32_t) { (void)fileSize("/proc/self/status"); }, RealTimeOffence::FileAccess},
+        {"log", [](int16_t*, uint32_t) { logAudioProblem("a log line from a callback, on purpose"); },
+         RealTimeOffence::Logging},
     };
     RealTimeOffenceTrial trial;  // counted, not fatal, in the sanitizer builds too
     for (const Case& c : cases) {
