@@ -185,7 +185,10 @@ MediaReaderPtr openMediaReader(const char* path)
     const int checked = openRegularFileDescriptor(path);
     if (checked < 0)
         return nullptr;
-    const std::string checkedPath = "/proc/self/fd/" + std::to_string(checked);
+    // Without /proc (a bare container) the name itself is opened, just checked.
+    std::string checkedPath = "/proc/self/fd/" + std::to_string(checked);
+    if (::access(checkedPath.c_str(), R_OK) != 0)
+        checkedPath = path;
     const AVInputFormat* container = probeContainer(checkedPath.c_str());
     MediaReaderPtr reader(new MediaReader);
     AVDictionary* options = nullptr;
