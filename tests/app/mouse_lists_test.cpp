@@ -7,6 +7,8 @@
 #include "app/SkinMouse.h"
 #include "app/SkinPointer.h"
 #include "library/Playlist.h"
+#include "tests/support/SpecialFiles.h"
+#include "ui/UserDialogs.h"
 
 #include <QDropEvent>
 #include <QDialog>
@@ -164,6 +166,24 @@ TEST_F(MouseListsTest, UnreadableDroppedFileIsReported)
     EXPECT_TRUE(reported);
     ASSERT_EQ(ThePlaylist.count, 1u);
     EXPECT_EQ(std::string(ThePlaylist.entries[0].path), good);
+}
+
+TEST_F(MouseListsTest, ANamedPipeDroppedOnADeckIsNotLoadedAndTheWindowGoesOn)
+{
+    testsupport::HangGuard guard;
+    std::vector<std::string> said;
+    ScopedUserDialogResponder responder([&said](const UserDialogRequest& r) {
+        said.push_back(r.title);
+        return UserDialogReply{};
+    });
+    testsupport::SpecialFile pipe(testsupport::SpecialKind::Pipe, testsupport::homePath("pipe.wav").string());
+    ASSERT_TRUE(pipe.made());
+    dropFiles({155, 150}, {pipe.path()});
+    EXPECT_EQ(said, std::vector<std::string>{" Track Not Loaded"});
+    EXPECT_FALSE(decks[0].hasAudio);
+    // The window takes the next drop as ever.
+    dropFiles({155, 150}, {writeWav("good.wav", 2.0)});
+    EXPECT_TRUE(decks[0].hasAudio);
 }
 
 TEST_F(MouseListsTest, HeaderDoubleClickSortsAfterTheQuestion)
