@@ -6,7 +6,7 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: deps configure build run test test-asan test-tsan bench fuzz e2e screenshots package clean
+.PHONY: deps configure build run test test-asan tsan-build test-tsan bench fuzz e2e screenshots package clean
 
 deps:
 	@scripts/install-deps
@@ -20,8 +20,9 @@ build: configure
 run: build
 	$(BUILD)/bin/mixora2
 
-test: build
+test: build tsan-build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen MIXORA_AUDIO=virtual ctest --output-on-failure -j $(JOBS) --timeout 600
+	$(TSAN_TEST)
 
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMIXORA_SANITIZE=ON -DMIXORA_BENCH=OFF >/dev/null
@@ -29,12 +30,20 @@ test-asan: deps
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen MIXORA_AUDIO=virtual ASAN_OPTIONS=detect_leaks=0 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 1200
 
-# The engine tests (the render, the devices, the recorder) under ThreadSanitizer.
-test-tsan: deps
+# The thread-sanitizer build holds the engine's tests alone.
+tsan-build: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMIXORA_TSAN=ON -DMIXORA_BENCH=OFF >/dev/null
 	@cmake --build $(TSAN_BUILD) --target engine_tests -j $(JOBS)
-	QT_QPA_PLATFORM=offscreen MIXORA_AUDIO=virtual TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-	  $(TSAN_BUILD)/bin/engine_tests
+
+# The engine tests (the render, the devices, the recorder) under ThreadSanitizer; a race
+# fails its test. `make test` runs them too. The tests against real PipeWire and JACK
+# servers run in the plain build only: the servers' client libraries are not instrumented,
+# so their own locks and hand-offs would show as races.
+TSAN_TEST = cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen MIXORA_AUDIO=virtual \
+	  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ctest --output-on-failure -j $(JOBS) -E '^SoundServerTest\.'
+
+test-tsan: tsan-build
+	$(TSAN_TEST)
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do echo "== $$b"; $$b || exit 1; done

@@ -30,5 +30,5 @@ function(mixora_test name)
   gtest_discover_tests(${name}_tests
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MIXORA_AUDIO=virtual;QTEST_FUNCTION_TIMEOUT=60000"
-               TIMEOUT 300)
+               TIMEOUT ${MIXORA_TEST_TIMEOUT})
 endfunction()
