@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -202,6 +203,11 @@ TEST_F(FullMix, RendersWhileOtherThreadsMoveTheControls)
         (void)levelMeters.master.left.load();
         displayPeaks.master.left = displayPeaks.master.left.load() * 0.99;
     }
+    // The faders of the scene again (the last step left both decks nearly silent), and a
+    // few blocks rendered with them before the look at the meter.
+    setCrossFader(0.4);
+    setLevelFader(DeckB, 0.2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     stop = true;
     master.join();
     monitor.join();

@@ -411,10 +411,11 @@ TEST_F(TransportTest, RegionOneIsCuedOnceItsStartIsDecoded)
     EXPECT_EQ(autoCross.load(), 0u);  // Auto DJ is off
 }
 
+// The render counts its marker crossings; the next lamp step lights the lamp for 100 steps.
 TEST_F(TransportTest, BeatLampIsLitWhileTheFlashCountsDown)
 {
     giveAudio(DeckA, 100000);
-    decks[DeckA].beatFlash = 100;
+    decks[DeckA].beatCrossings = decks[DeckA].beatCrossings.load() + 1;
     beatLampStep();
     EXPECT_TRUE(seen().lamps[92]);
     for (int i = 0; i < 98; ++i)
@@ -423,4 +424,14 @@ TEST_F(TransportTest, BeatLampIsLitWhileTheFlashCountsDown)
     beatLampStep();
     EXPECT_FALSE(seen().lamps[92]);
     EXPECT_EQ(decks[DeckA].beatFlash.load(), 0u);
+    beatLampStep();
+    EXPECT_FALSE(seen().lamps[92]) << "one crossing lights it once";
+    // A crossing while the lamp is lit starts the count again.
+    decks[DeckA].beatCrossings = decks[DeckA].beatCrossings.load() + 1;
+    beatLampStep();
+    for (int i = 0; i < 50; ++i)
+        beatLampStep();
+    decks[DeckA].beatCrossings = decks[DeckA].beatCrossings.load() + 1;
+    beatLampStep();
+    EXPECT_EQ(decks[DeckA].beatFlash.load(), 99u);
 }
