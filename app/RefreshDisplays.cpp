@@ -409,7 +409,8 @@ void ShowDiskAndMemoryStatus()
     if (MainWindow* window = TheMainWindow) {
         // A lost or missing sound device takes the disk's field until a restart finds it.
         const std::string trouble = AudioTroubleText();
-        window->setStatusText(4, QString::fromStdString(trouble.empty() ? DiskStatusText(freeMb) : "Audio: " + trouble));
+        const std::string field4 = trouble.empty() ? DiskStatusText(freeMb) : "Audio: " + trouble;
+        window->setStatusText(4, QString::fromStdString(field4));
         window->setStatusText(5, QString::fromStdString(MemoryStatusText()));
     }
 }

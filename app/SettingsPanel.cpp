@@ -127,15 +127,29 @@ private:
         const std::vector<AudioDeviceInfo> outputs = audioDevices(AudioDeviceKind::Output);
         const std::vector<AudioDeviceInfo> inputs = audioDevices(AudioDeviceKind::Input);
         QComboBox* list = addList(form, "Master Out Device", {25, 135}, 1144, {25, 144, 178, 14},
-                                  deviceEntries(outputs), int(Settings.masterDevice),
-                                  [](int i) { SettingsDraft.masterDevice = uint32_t(i); });
+                                  deviceEntries(outputs), int(Settings.masterDevice), [this](int i) {
+                                      SettingsDraft.masterDevice = uint32_t(i);
+                                      made_.master = true;
+                                  });
         showMissing(list, Settings.masterDevice, labels.master, outputs);
         list = addList(form, "Monitor Device", {221, 135}, 1150, {221, 144, 178, 14}, deviceEntries(outputs),
-                       int(Settings.monitorDevice), [](int i) { SettingsDraft.monitorDevice = uint32_t(i); });
+                       int(Settings.monitorDevice), [this](int i) {
+                           SettingsDraft.monitorDevice = uint32_t(i);
+                           made_.monitor = true;
+                       });
         showMissing(list, Settings.monitorDevice, labels.monitor, outputs);
         list = addList(form, "Aux In Device", {25, 162}, 1153, {25, 171, 178, 14}, deviceEntries(inputs),
-                       int(Settings.auxInDevice), [](int i) { SettingsDraft.auxInDevice = uint32_t(i); });
+                       int(Settings.auxInDevice), [this](int i) {
+                           SettingsDraft.auxInDevice = uint32_t(i);
+                           made_.auxIn = true;
+                       });
         showMissing(list, Settings.auxInDevice, labels.auxIn, inputs);
+        // The default input kept closed for fear of an output's monitor: nothing is selected
+        // until the user picks a device.
+        if (AuxInHeldBack(Settings)) {
+            list->setCurrentIndex(-1);
+            list->setPlaceholderText(QStringLiteral("Wave Mapper (closed until chosen)"));
+        }
         addAudioFigures(form);
         addList(form, "Buffer Size (kb)", {221, 162}, 1146, {221, 171, 50, 14}, texts(BufferSizeChoices),
                 int(SettingsDraft.bufferSizeIndex), [](int i) {
@@ -262,9 +276,10 @@ private:
             SettingsDraft.bufferSizeIndex != Settings.bufferSizeIndex ||
             SettingsDraft.masterDevice != Settings.masterDevice || SettingsDraft.monitorDevice != Settings.monitorDevice ||
             SettingsDraft.auxInDevice != Settings.auxInDevice;
-        if (audioChanged && !Recorder.recording)
+        // A device newly chosen by name opens anew too (the held-back aux-in picked).
+        const bool labelsChanged = RememberDeviceChoices(Settings, SettingsDraft, made_);
+        if ((audioChanged || labelsChanged) && !Recorder.recording)
             AudioRestartRequested = 1;
-        RememberDeviceChoices(Settings, SettingsDraft);
         CommitSettings(Settings, SettingsDraft);
         // The engine reads its own copies of the options.
         copySettingsToEngine(Settings);
@@ -283,6 +298,7 @@ private:
     QWidget* owner_;
     std::function<void(bool)> showBackground_;
     QLineEdit* speed_ = nullptr;
+    DeviceChoicesMade made_;
 };
 
 }  // namespace

@@ -399,8 +399,8 @@ AudioOutput* openAudio(uint32_t sampleRate, uint32_t blockBytes, uint32_t blockC
     if (!audioOptions.notFullDuplex && audioOptions.auxInDevice != 0) {
         auxIn = std::make_unique<AudioInput>();
         auxIn->queue.setUp(blockCount, blockBytes, nullptr, &onAuxBufferFilled);
-        auxIn->stream = audioBackend().openInput(backendDevice(audioOptions.auxInDevice),
-                                                 {sampleRate, blockBytes / 4, blockCount, AudioStreamRole::AuxIn}, *auxIn);
+        const AudioStreamShape shape{sampleRate, blockBytes / 4, blockCount, AudioStreamRole::AuxIn};
+        auxIn->stream = audioBackend().openInput(backendDevice(audioOptions.auxInDevice), shape, *auxIn);
         if (!auxIn->stream)
             auxIn.reset();
         else

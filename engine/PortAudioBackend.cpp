@@ -204,7 +204,8 @@ public:
         p.sampleFormat = paInt16;
         // The device buffer holds about two engine blocks, within what the device calls
         // low and high latency: the engine's own queue is the rest of the latency.
-        const double low = kind == AudioDeviceKind::Output ? info->defaultLowOutputLatency : info->defaultLowInputLatency;
+        const double low =
+            kind == AudioDeviceKind::Output ? info->defaultLowOutputLatency : info->defaultLowInputLatency;
         const double high =
             kind == AudioDeviceKind::Output ? info->defaultHighOutputLatency : info->defaultHighInputLatency;
         p.suggestedLatency = std::clamp(2.0 * engineFrames_ / engineRate_, low, std::max(low, high));
@@ -415,8 +416,8 @@ private:
         }
         while (convertedFrames_ < n) {
             output_->pull(engine_.data(), engineFrames_);
-            convertedFrames_ +=
-                converter_.convert(engine_.data(), engineFrames_, converted_.data() + std::size_t(convertedFrames_) * 2);
+            int16_t* free = converted_.data() + std::size_t(convertedFrames_) * 2;
+            convertedFrames_ += converter_.convert(engine_.data(), engineFrames_, free);
         }
         std::memcpy(stage_.data(), converted_.data(), std::size_t(n) * 4);
         std::memmove(converted_.data(), converted_.data() + std::size_t(n) * 2, std::size_t(convertedFrames_ - n) * 4);

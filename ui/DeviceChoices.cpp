@@ -47,18 +47,28 @@ void StoreDeviceLabels(const DeviceLabels& labels)
         out << AuxInKey << labels.auxIn << '\n';
 }
 
-void RememberDeviceChoices(const SettingsRecord& before, const SettingsRecord& now)
+bool RememberDeviceChoices(const SettingsRecord& before, const SettingsRecord& now, const DeviceChoicesMade& made)
 {
-    DeviceLabels labels = LoadDeviceLabels();
+    const DeviceLabels stored = LoadDeviceLabels();
+    DeviceLabels labels = stored;
     const std::vector<AudioDeviceInfo> outputs = audioDevices(AudioDeviceKind::Output);
     const std::vector<AudioDeviceInfo> inputs = audioDevices(AudioDeviceKind::Input);
-    if (now.masterDevice != before.masterDevice)
+    if (made.master || now.masterDevice != before.masterDevice)
         labels.master = audioSettingLabel(now.masterDevice, outputs);
-    if (now.monitorDevice != before.monitorDevice)
+    if (made.monitor || now.monitorDevice != before.monitorDevice)
         labels.monitor = audioSettingLabel(now.monitorDevice, outputs);
-    if (now.auxInDevice != before.auxInDevice)
+    if (made.auxIn || now.auxInDevice != before.auxInDevice)
         labels.auxIn = audioSettingLabel(now.auxInDevice, inputs);
+    if (labels.master == stored.master && labels.monitor == stored.monitor && labels.auxIn == stored.auxIn)
+        return false;
     StoreDeviceLabels(labels);
+    return true;
+}
+
+bool AuxInHeldBack(const SettingsRecord& settings)
+{
+    return settings.auxInDevice == 1 && LoadDeviceLabels().auxIn.empty() &&
+           defaultInputMayBeMonitor(audioDevices(AudioDeviceKind::Input));
 }
 
 DevicesToOpen ResolveDeviceChoices(SettingsRecord& settings)
@@ -90,7 +100,7 @@ DevicesToOpen ResolveDeviceChoices(SettingsRecord& settings)
         note("Aux In Device", labels.auxIn);
     // Never the feedback of an output's monitor by default: the default input opens only
     // once the user has chosen it.
-    if (open.auxIn == 1 && labels.auxIn.empty() && defaultInputMayBeMonitor(inputs))
+    if (AuxInHeldBack(settings))
         open.auxIn = 0;
     return open;
 }

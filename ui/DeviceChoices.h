@@ -18,9 +18,19 @@ DeviceLabels LoadDeviceLabels();
 // Writes devices.txt; a file that cannot be written is left alone.
 void StoreDeviceLabels(const DeviceLabels& labels);
 
-// Stores the labels of the device choices of `now` that differ from `before` (the settings
-// panel's commit): only a choice the user made is written down.
-void RememberDeviceChoices(const SettingsRecord& before, const SettingsRecord& now);
+// The device lists the user picked an entry in (even the one that was selected).
+struct DeviceChoicesMade {
+    bool master = false, monitor = false, auxIn = false;
+};
+
+// Stores the labels of the device choices of `now` that differ from `before` or that the
+// user picked (the settings panel's commit): only a choice the user made is written down.
+// True when a stored label changed (the devices then open anew).
+bool RememberDeviceChoices(const SettingsRecord& before, const SettingsRecord& now, const DeviceChoicesMade& made);
+
+// True when the aux-in's choice is the default input, nobody has chosen it, and the
+// default may be an output's monitor: the aux-in then stays closed (ResolveDeviceChoices).
+bool AuxInHeldBack(const SettingsRecord& settings);
 
 // The devices to open now, from Settings and the stored labels. A device found at another
 // number moves its setting there; a missing one keeps its setting and is left out (the

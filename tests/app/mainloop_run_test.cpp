@@ -3,6 +3,7 @@
 #include "tests/app/shell_fixture.h"
 
 #include "app/AutoDj.h"
+#include "app/MainCommands.h"
 #include "engine/AudioDevices.h"
 #include "engine/DeckEffects.h"
 #include "engine/DeckLoader.h"
@@ -10,6 +11,7 @@
 #include "engine/MixerState.h"
 #include "engine/Recorder.h"
 #include "engine/Transport.h"
+#include "engine/VirtualAudio.h"
 #include "library/DeckLoading.h"
 #include "library/Playlist.h"
 
@@ -76,6 +78,31 @@ TEST_F(ShellRun, RestartAudioReopensWithThePendingBufferSize)
     const uint64_t played = audioCounters.masterBlocksPlayed;
     EXPECT_TRUE(pumpUntil([&] { return audioCounters.masterBlocksPlayed > played + 3; }, 3000));
     ASSERT_TRUE(exitRun());
+}
+
+// A device that vanishes while playing: the status line names it, the window still closes
+// at once, and Restart Audio brings the sound back once the device is there again.
+TEST_F(ShellRun, LostDeviceIsNamedAndRestartAudioBringsItBack)
+{
+    startRun();
+    ASSERT_TRUE(audioIsOpen());
+    setVirtualDevicesGone(true);
+    ASSERT_TRUE(pumpUntil([] { return !audioIsOpen(); }, 3000)) << "the housekeeping does not see the loss";
+    ASSERT_TRUE(pumpUntil([] { return TheMainWindow->statusText(4).contains("Master Out Device lost"); }, 3000))
+        << TheMainWindow->statusText(4).toStdString();
+
+    setVirtualDevicesGone(false);
+    RunMainCommand(Command::RestartAudio);
+    ASSERT_TRUE(pumpUntil([] { return audioIsOpen(); }, 3000));
+    const uint64_t played = audioCounters.masterBlocksPlayed;
+    EXPECT_TRUE(pumpUntil([&] { return audioCounters.masterBlocksPlayed > played + 3; }, 3000));
+    EXPECT_TRUE(pumpUntil([] { return TheMainWindow->statusText(4).startsWith("Disk"); }, 3000));
+
+    // Gone again, and the window is closed: the exit does not wait for the lost device.
+    setVirtualDevicesGone(true);
+    ASSERT_TRUE(pumpUntil([] { return !audioIsOpen(); }, 3000));
+    ASSERT_TRUE(exitRun());
+    setVirtualDevicesGone(false);
 }
 
 TEST_F(ShellRun, AutoDjLoadsTheNextEntryAtTheTwentySecondMarkAndCrossFades)

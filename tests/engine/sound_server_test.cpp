@@ -116,7 +116,15 @@ TEST_F(SoundServerTest, PipeWireSinkPlaysLosesAndRegainsTheMaster)
         GTEST_SKIP() << "no PipeWire here: " << why;
     server.useInThisProcess();
 
+    // The master on the default device, the monitor and the aux-in on the server's own
+    // device: each stream under its own name.
+    const int pipewire = findDevice(AudioDeviceKind::Output, "pipewire (ALSA)");
+    ASSERT_GE(pipewire, 0) << "PortAudio lists no pipewire device";
+    const int pipewireIn = findDevice(AudioDeviceKind::Input, "pipewire (ALSA)");
+    audioOptions = AudioOptions{uint32_t(pipewire) + 2, uint32_t(pipewireIn) + 2, 0};
     ASSERT_NE(openAudio(44100, 4096, 4, 1, &renderBlock), nullptr) << "the default device does not open";
+    EXPECT_TRUE(audioDeviceState(AudioStreamRole::Monitor).open);
+    EXPECT_TRUE(audioDeviceState(AudioStreamRole::AuxIn).open);
     EXPECT_EQ(audioDeviceState(AudioStreamRole::Master).label, "Wave Mapper");
     std::vector<float> heard = leftOf(server.recordSink(1.0));
     EXPECT_GT(peak(heard), 0.1) << "the master does not reach the sink";
@@ -125,6 +133,8 @@ TEST_F(SoundServerTest, PipeWireSinkPlaysLosesAndRegainsTheMaster)
     const std::string objects = server.dump();
     EXPECT_NE(objects.find("\"media.name\": \"Mixora Master\""), std::string::npos) << objects.substr(0, 4000);
     EXPECT_NE(objects.find("\"application.id\": \"mixora.master\""), std::string::npos);
+    EXPECT_NE(objects.find("\"media.name\": \"Mixora Monitor\""), std::string::npos);
+    EXPECT_NE(objects.find("\"media.name\": \"Mixora Aux-In\""), std::string::npos);
 
     // The server goes: the device becomes absent within a few seconds, and nothing spins.
     server.stopServer();
@@ -135,6 +145,8 @@ TEST_F(SoundServerTest, PipeWireSinkPlaysLosesAndRegainsTheMaster)
         lost = auditAudio();
     }
     EXPECT_NE(lost.find("Master Out Device lost: Wave Mapper"), std::string::npos) << lost;
+    EXPECT_NE(lost.find("Monitor Device lost: pipewire (ALSA)"), std::string::npos) << lost;
+    EXPECT_NE(lost.find("Aux In Device lost: pipewire (ALSA)"), std::string::npos) << lost;
     EXPECT_FALSE(audioIsOpen());
     const double cpuBefore = processCpuSeconds();
     std::this_thread::sleep_for(1s);

@@ -68,7 +68,7 @@ TEST(DeviceChoices, OnlyTheChoicesMadeAreWrittenDown)
     SettingsRecord after = before;
     after.monitorDevice = 3;
     after.auxInDevice = 0;
-    RememberDeviceChoices(before, after);
+    EXPECT_TRUE(RememberDeviceChoices(before, after, {}));
     const DeviceLabels labels = LoadDeviceLabels();
     EXPECT_EQ(labels.master, "USB Card (ALSA)") << "an untouched choice keeps its label";
     EXPECT_EQ(labels.monitor, "Virtual Output 2 (Virtual)");
@@ -76,6 +76,13 @@ TEST(DeviceChoices, OnlyTheChoicesMadeAreWrittenDown)
     std::ifstream file(testsupport::homePath("devices.txt"));
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "master=USB Card (ALSA)\nmonitor=Virtual Output 2 (Virtual)\nauxin=<none>\n");
+    EXPECT_FALSE(RememberDeviceChoices(after, after, {})) << "nothing new to write down";
+    // Picking the entry that was selected already writes it down too.
+    DeviceChoicesMade picked;
+    picked.master = true;
+    after.masterDevice = 1;
+    EXPECT_TRUE(RememberDeviceChoices(after, after, picked));
+    EXPECT_EQ(LoadDeviceLabels().master, "Wave Mapper");
 }
 
 }  // namespace
