@@ -6,6 +6,7 @@
 #include "engine/DeckEffects.h"
 #include "engine/DeckLoader.h"
 #include "engine/Recorder.h"
+#include "engine/Transport.h"
 #include "library/Playlist.h"
 #include "ui/Settings.h"
 
@@ -25,7 +26,7 @@ void advanceTo(DeckId next, Shared<uint32_t>& otherEnding, Shared<uint32_t>& oth
     otherHandled = 0;
     const uint32_t index = AutoDjState.currentIndex + 1;
     if (index >= ThePlaylist.count || index >= uint32_t(PlaylistSlots)) {
-        decks[next].ended = 1;
+        setDeckEnded(next, true);
         AutoDjState.listFinished = 1;
         return;
     }

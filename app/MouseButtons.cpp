@@ -121,8 +121,8 @@ void stripRelease(DeckId id, int x)
     if (id == DeckB)
         RedrawControl(Skin::PitchFaderB);
     if (deck.autoStart) {
-        deck.playing = 1;
-        deck.ended = 0;
+        setDeckPlaying(id, true);
+        setDeckEnded(id, false);
         ShowLamp(Skin::PlayLampA + int(id), true);
     }
 }

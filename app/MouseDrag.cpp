@@ -170,13 +170,13 @@ void armStep(int n)
     if (deck.autoStart) {
         const int frame = int(c.currentImage) - int(c.firstImage);
         if (frame > 10 && frame < 20)
-            deck.playing = 1;
+            setDeckPlaying(id, true);
         else if (frame < 10)
-            deck.playing = 0;
+            setDeckPlaying(id, false);
         ShowLamp(Skin::PlayLampA + int(id), deck.playing != 0);
     }
     if (c.currentImage != oldImage) {
-        deck.ended = 0;
+        setDeckEnded(id, false);
         redrawArm(id);
     }
 }

@@ -196,7 +196,6 @@ void installShellServices()
     s.autoDjEnabled = [] { return AutoDjState.enabled != 0; };
     s.clearAutoDjRun = &ClearAutoDjRun;
     s.clearAutoDjListFinished = [] { AutoDjState.listFinished = 0; };
-    s.restoreMonitorFader = &restoreMonitorFader;
     s.blitLock = &BlitLock;
     s.deckCommand = [](int deck, Command command) {
         HoveredControl = Skin::WaveStripA + deck;

@@ -36,7 +36,6 @@ constexpr ServiceRow Rows[] = {
     {"lampChanged", bound<&ShellServices::lampChanged>},
     {"controlValue", bound<&ShellServices::controlValue>},
     {"showDeckControls", bound<&ShellServices::showDeckControls>},
-    {"restoreMonitorFader", bound<&ShellServices::restoreMonitorFader>},
     {"clearDeckDisplays", bound<&ShellServices::clearDeckDisplays>},
     {"drawLiveWaveform", bound<&ShellServices::drawLiveWaveform>},
     {"showLoadProgress", bound<&ShellServices::showLoadProgress>},

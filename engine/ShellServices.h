@@ -85,8 +85,6 @@ struct ShellServices {
     // A play list starts from its first entry: the cross-fader, filter and phaser controls
     // take the mixer's values and the monitor switches show the monitored deck.
     void (*showDeckControls)() = nullptr;
-    // Gives the monitor fader back its remembered value (the autoCrossOnLoad silencing).
-    void (*restoreMonitorFader)() = nullptr;
     // A load starts: clear and redraw the deck's waveform strip with its loop-region
     // display, and the beat display.
     void (*clearDeckDisplays)(int deck) = nullptr;

@@ -536,3 +536,5 @@ void selectWholeTrack(DeckId id) { setLoopRegion(id, decks[id].startPos.load(), 
 void startLoop(DeckId id) { decks[id].loopOn = 1; }
 void stopLoop(DeckId id) { decks[id].loopOn = 0; }
 void touchPlatter(DeckId id) { decks[id].platterTouched = 1; }
+void setDeckPlaying(DeckId id, bool on) { decks[id].playing = on ? 1 : 0; }
+void setDeckEnded(DeckId id, bool ended) { decks[id].ended = ended ? 1 : 0; }

@@ -117,3 +117,7 @@ void startLoop(DeckId id);
 void stopLoop(DeckId id);
 // A press on the turntable touches its platter; releasePlatterTouch lets go.
 void touchPlatter(DeckId id);
+// The motor of a deck on or off, and its ran-into-the-end mark (the skin's auto-start, a
+// launch, Auto DJ and the headset test set them).
+void setDeckPlaying(DeckId id, bool on);
+void setDeckEnded(DeckId id, bool ended);

@@ -117,7 +117,7 @@ void HeadsetSyncDialog::confirm()
 {
     if (HeadsetTestRunning) {
         HeadsetTestRunning = false;
-        decks[DeckA].ended = 1;
+        setDeckEnded(DeckA, true);
         deckCommand(Command::ClearSelection);
     }
     Settings.headsetSyncAtStart = atStart_->isChecked() ? 1 : 0;

@@ -4,6 +4,7 @@
 #include "engine/DeckLoader.h"
 #include "engine/MixerState.h"
 #include "engine/ShellServices.h"
+#include "engine/Transport.h"
 #include "library/DeckLoading.h"
 #include "library/Import.h"
 #include "library/Playlist.h"
@@ -31,11 +32,9 @@ bool launchPlaylist(QWidget* owner)
     Settings.autoCrossOnLoad = 1;
     if (shellServices.clearAutoDjRun)
         shellServices.clearAutoDjRun();
-    decks[DeckB].ended = 1;
-    decks[DeckA].onMonitor = 1;
-    decks[DeckB].onMonitor = 0;
-    if (shellServices.restoreMonitorFader)
-        shellServices.restoreMonitorFader();
+    setDeckEnded(DeckB, true);
+    // The monitor goes to Deck A and its fader gets back a value the last run silenced.
+    setMonitorDeck(DeckA);
     for (DeckId id : {DeckA, DeckB}) {
         setFilterAmount(id, 1.0);
         setPhaserRate(id, 0.0);

@@ -2,6 +2,7 @@
 // is the engine's; here the load requests are caught, so the test sees exactly which path
 // went to which deck.
 #include "engine/Deck.h"
+#include "engine/DeckEffects.h"
 #include "engine/MixerState.h"
 #include "engine/ShellServices.h"
 #include "library/DeckLoading.h"
@@ -94,11 +95,16 @@ TEST_F(PlaylistDecks, LaunchStartsTheFirstEntryOnDeckAWithTheMixerReset)
     hooksRun = 0;
     const ShellServices unbound = shellServices;
     shellServices.clearAutoDjRun = [] { ++hooksRun; };
-    shellServices.restoreMonitorFader = [] { ++hooksRun; };
     shellServices.showDeckControls = [] { ++hooksRun; };
+    // A monitor fader the last run silenced comes back with the launch.
+    monitorSilence.active = 1;
+    monitorSilence.remembered = 0.3;
+    setMonitorFader(1.0);
     EXPECT_TRUE(launchPlaylist(nullptr));
     shellServices = unbound;
-    EXPECT_EQ(hooksRun, 3);
+    EXPECT_EQ(hooksRun, 2);
+    EXPECT_EQ(monitorSilence.active.load(), 0u);
+    EXPECT_EQ(mixer.monitorFader.load(), 0.3);
     ASSERT_EQ(loads.size(), 1u);
     EXPECT_EQ(loads[0], (std::pair<int, std::string>{0, "/music/0.mp3"}));
     EXPECT_EQ(Settings.autoCrossOnLoad, 1u);
