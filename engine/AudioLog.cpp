@@ -9,7 +9,7 @@
 
 namespace {
 
-std::mutex logLock;
+EngineLock logLock;
 std::set<std::string> written;
 std::atomic<int> quietScopes{0};
 
@@ -20,7 +20,7 @@ void logAudioProblem(const std::string& text)
     guardNotRealTime(RealTimeOffence::Logging);
     if (text.empty())
         return;
-    std::lock_guard<std::mutex> hold(logLock);
+    std::lock_guard<EngineLock> hold(logLock);
     if (!written.insert(text).second)
         return;
     std::fprintf(stderr, "mixora: %s\n", text.c_str());

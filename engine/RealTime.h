@@ -4,8 +4,9 @@
 // Code that runs inside an audio callback must not allocate, lock, wait, log or touch a
 // file: any of them can stall the callback past its deadline. The backends run the whole
 // output and input callbacks inside a RealTimeScope. Inside one, every allocation through
-// operator new, every blocking lock of an EngineLock, and every file access or log line of
-// the program's own helpers is an offence: it is counted (realTimeOffences), and in the
+// operator new, every blocking lock of an EngineLock (the engine's mutexes; only the tempo
+// feed's worker, off the audio threads, waits on a std::mutex with its condition variable),
+// and every file access or log line of the program's own helpers is an offence: it is counted (realTimeOffences), and in the
 // sanitizer builds it aborts the program at once. The guard stays on in every build; the
 // check costs one thread-local load where an offence could happen.
 //

@@ -24,11 +24,11 @@ std::atomic<bool> devicesGone{false};
 class VirtualStream;
 
 // The open streams, for manual advancing.
-std::mutex streamsLock;
+EngineLock streamsLock;
 std::vector<VirtualStream*> openStreams;
 
 // The master capture: created once per run and path, appended across reopenings.
-std::mutex captureLock;
+EngineLock captureLock;
 std::string capturedPath;
 
 std::string environment(const char* name)
@@ -71,7 +71,7 @@ public:
                 auxSource_ = loadAuxSource(source);
         }
         {
-            std::lock_guard<std::mutex> hold(streamsLock);
+            std::lock_guard<EngineLock> hold(streamsLock);
             openStreams.push_back(this);
         }
         if (!manualMode.load())
@@ -84,7 +84,7 @@ public:
         if (clock_.joinable())
             clock_.join();
         {
-            std::lock_guard<std::mutex> hold(streamsLock);
+            std::lock_guard<EngineLock> hold(streamsLock);
             openStreams.erase(std::find(openStreams.begin(), openStreams.end(), this));
         }
         closeCapture();
@@ -151,7 +151,7 @@ private:
         std::string path = environment("MIXORA_AUDIO_CAPTURE");
         if (path.empty())
             return;
-        std::lock_guard<std::mutex> hold(captureLock);
+        std::lock_guard<EngineLock> hold(captureLock);
         if (capturedPath != path) {
             if (!createWav(path.c_str(), rate_, 16, 2))
                 return;
@@ -225,7 +225,7 @@ void setVirtualDevicesGone(bool gone) { devicesGone.store(gone); }
 
 int advanceVirtualAudio(uint32_t callbacks)
 {
-    std::lock_guard<std::mutex> hold(streamsLock);
+    std::lock_guard<EngineLock> hold(streamsLock);
     for (uint32_t i = 0; i < callbacks; ++i)
         for (VirtualStream* s : openStreams)
             s->tick();
@@ -234,7 +234,7 @@ int advanceVirtualAudio(uint32_t callbacks)
 
 int openVirtualStreams()
 {
-    std::lock_guard<std::mutex> hold(streamsLock);
+    std::lock_guard<EngineLock> hold(streamsLock);
     return int(openStreams.size());
 }
 
