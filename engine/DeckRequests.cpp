@@ -37,6 +37,8 @@ void request(DeckId id, const DeckRequest& r)
         // Full: the render takes them all at its next frame.
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
+    // No render owns the decks (any more): what it left waiting comes first.
+    applyDeckRequests(id);
     applyDeckRequest(id, r);
 }
 
@@ -166,8 +168,10 @@ void claimDecksForRender()
 
 void releaseDecksFromRender()
 {
-    std::lock_guard hold(requestLock);
+    // Given up before the lock is taken: a requester waiting for room in a full queue holds
+    // the lock, sees the decks free and takes the queue over itself.
     decksOwned.store(false, std::memory_order_seq_cst);
+    std::lock_guard hold(requestLock);
     for (DeckId id : {DeckA, DeckB})
         applyDeckRequests(id);
 }

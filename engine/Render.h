@@ -10,7 +10,8 @@
 // while they run, as the device callbacks around them do (RealTime.h).
 //
 // Who feeds them: the device callbacks call them once per buffer; the loader fills the
-// deck buffers (Deck.h); the transport drives speed, playing and the positions; the skin
+// deck buffers (Deck.h); the transport drives speed and playing and asks for moves of
+// the positions, which the render takes at its next frame (DeckRequests.h); the skin
 // stores control values in the mixer (MixerState.h) and reads the level meters
 // (LevelMeters.h). renderState belongs to the master audio thread: other threads read
 // only blockBytesRendered, and start-up resets it while no audio runs.
