@@ -22,8 +22,6 @@ public:
         taken_.store(0, std::memory_order_relaxed);
     }
 
-    static constexpr uint32_t capacity() { return Capacity; }
-
     // Producer: appends all n bytes, or nothing when they do not fit.
     bool write(const void* from, uint32_t n) { return write(from, n, nullptr, 0); }
 
@@ -40,12 +38,6 @@ public:
             copyIn(w + n1, static_cast<const uint8_t*>(second), n2);
         written_.store(w + n1 + n2, std::memory_order_release);
         return true;
-    }
-
-    // Consumer: the bytes waiting.
-    uint32_t available() const
-    {
-        return uint32_t(written_.load(std::memory_order_acquire) - taken_.load(std::memory_order_relaxed));
     }
 
     // Consumer: copies up to n waiting bytes to `to` without taking them; returns the count.

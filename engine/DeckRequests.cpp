@@ -188,13 +188,3 @@ void releaseMonitorFromRender()
     if (takeMonitorSeek(position))
         monitorCopy.playPos = position;
 }
-
-bool decksOwnedByRender()
-{
-    return decksOwned.load(std::memory_order_acquire);
-}
-
-bool monitorOwnedByRender()
-{
-    return monitorOwned.load(std::memory_order_acquire);
-}

@@ -97,10 +97,6 @@ void releaseDecksFromRender();
 void claimMonitorForRender();
 void releaseMonitorFromRender();
 
-// True while a render owns the decks (or the monitor copy).
-bool decksOwnedByRender();
-bool monitorOwnedByRender();
-
 class RenderOwnership {
 public:
     RenderOwnership() { claimDecksForRender(); }
