@@ -19,28 +19,38 @@ void restoreLampArea()
     MarkForScreen(AutoDjLampX, AutoDjLampY, AutoDjLampX + AutoDjLampWidth, AutoDjLampY + AutoDjLampHeight);
 }
 
-// One deck reached its mark: the next entry goes onto the other deck.
+// One deck reached its mark: the next entry goes onto the other deck. An entry that cannot
+// be loaded is passed over, and the one after it goes onto that deck instead, so that a
+// missing file never ends the set in silence.
 void advanceTo(DeckId next, Shared<uint32_t>& otherEnding, Shared<uint32_t>& otherHandled)
 {
-    otherEnding = 0;
-    otherHandled = 0;
-    const uint32_t index = AutoDjState.currentIndex + 1;
-    if (index >= ThePlaylist.count || index >= uint32_t(PlaylistSlots)) {
-        setDeckEnded(next, true);
-        AutoDjState.listFinished = 1;
-        return;
+    for (;;) {
+        const uint32_t index = AutoDjState.currentIndex + 1;
+        if (index >= ThePlaylist.count || index >= uint32_t(PlaylistSlots)) {
+            // The other deck's marks stay as they are: cleared, its track (still past its
+            // mark) would be seen ending again and would end the last track of the list.
+            setDeckEnded(next, true);
+            AutoDjState.listFinished = 1;
+            return;
+        }
+        otherEnding = 0;
+        otherHandled = 0;
+        AutoDjState.currentIndex = index;
+        PendingLoad& parked = pendingLoads[next];
+        copyTextField(parked.path, sizeof parked.path, ThePlaylist.entries[index].path);
+        for (PlaylistEntry& entry : ThePlaylist.entries)
+            entry.selected = 0;
+        ThePlaylist.entries[index].selected = 1;
+        redrawPlaylist();
+        if (!Settings.cueRegion1OnLoad)
+            autoCross = next == DeckB ? 1 : 2;
+        setDeckFromPlaylist(next, index);
+        const uint32_t failedBefore = loadsFailed[next].load();
+        SendCommand(loadParkedCommand(next));
+        // The load ran inside the command; only one that failed sends the next entry.
+        if (loadsFailed[next].load() == failedBefore)
+            return;
     }
-    AutoDjState.currentIndex = index;
-    PendingLoad& parked = pendingLoads[next];
-    copyTextField(parked.path, sizeof parked.path, ThePlaylist.entries[index].path);
-    for (PlaylistEntry& entry : ThePlaylist.entries)
-        entry.selected = 0;
-    ThePlaylist.entries[index].selected = 1;
-    redrawPlaylist();
-    if (!Settings.cueRegion1OnLoad)
-        autoCross = next == DeckB ? 1 : 2;
-    setDeckFromPlaylist(next, index);
-    SendCommand(loadParkedCommand(next));
 }
 
 }  // namespace

@@ -13,6 +13,10 @@ const char* const UsageText =
     "\n"
     "  -h, --help      show this help and end\n"
     "  -v, --version   show the version and the tempo library found, and end\n"
+    "  --render-mix LIST OUT\n"
+    "                  render the play list LIST (.mxp) as Auto DJ plays it, faster than\n"
+    "                  real time, into OUT (.wav, .mp3 or .wma) with OUT.cue beside it;\n"
+    "                  Ctrl+C ends it early with a shorter, complete file\n"
     "  --              everything after this is a FILE, even when it begins with '-'\n"
     "\n"
     "Qt's own options (-platform, -display, -style, ...) are understood as well.\n"
@@ -43,7 +47,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
 {
     CommandLine line;
     bool filesOnly = false;
-    for (const std::string& arg : args) {
+    for (size_t n = 0; n < args.size(); ++n) {
+        const std::string& arg = args[n];
         if (arg.empty())
             continue;
         if (filesOnly || arg[0] != '-') {
@@ -54,6 +59,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::st
             line.help = true;
         } else if (arg == "-v" || arg == "--version") {
             line.version = true;
+        } else if (arg == "--render-mix" && n + 2 < args.size() && !args[n + 1].empty() && !args[n + 2].empty()) {
+            line.renderMixList = absoluteFile(args[n + 1], workingFolder);
+            line.renderMixOutput = absoluteFile(args[n + 2], workingFolder);
+            n += 2;
         } else if (line.badOption.empty()) {
             line.badOption = arg;
         }

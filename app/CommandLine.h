@@ -9,6 +9,9 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     std::vector<std::string> files;  // absolute paths, in the order given
+    // --render-mix LIST OUT: the play list to render as an Auto DJ mix, and the file it
+    // becomes (absolute paths; both empty without the option).
+    std::string renderMixList, renderMixOutput;
     std::string badOption;           // the first option we do not know, when there is one
 };
 

@@ -4,6 +4,7 @@
 #include "app/HelpPopup.h"
 #include "app/MainLoop.h"
 #include "app/MainWindow.h"
+#include "app/MixRender.h"
 #include "app/RefreshMouse.h"
 #include "app/RefreshTick.h"
 #include "app/StartupWindows.h"
@@ -52,5 +53,7 @@ void StopApplication()
     releaseBankBuffers();
 
     // Last, the settings, with the control values as the window left them.
-    StoreSettings();
+    // A mix render reads the user's settings and leaves them as they are.
+    if (!RenderingMix)
+        StoreSettings();
 }

@@ -14,6 +14,7 @@
 #include "app/MainLoop.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowInput.h"
+#include "app/MixRender.h"
 #include "app/PlaylistPanel.h"
 #include "app/RefreshDisplays.h"
 #include "app/RefreshMouse.h"
@@ -293,7 +294,7 @@ void StartApplication()
     Settings.animStep = Settings.disableDeckAnimation ? 0.015625 : 1.0;
 
     // The logo keeps the user company while the rest starts.
-    if (Settings.showLogoAtStart)
+    if (Settings.showLogoAtStart && !RenderingMix)
         showLogo();
 
     // The loader's pump values and the decks' auto-start come from the settings.
@@ -308,7 +309,8 @@ void StartApplication()
     createPoolIfMissing();
     if (!fileExists(ProgramFolder() + "fts.000")) {
         writeFirstRunContent();
-        OpenUserGuide();
+        if (!RenderingMix)
+            OpenUserGuide();
     }
 
     // The recordings and saved play lists: their lengths set the layout's scroll ranges.
@@ -385,7 +387,9 @@ void StartApplication()
     // The window takes the keys; the display refresh starts drawing.
     window->activateWindow();
     window->setFocus();
-    StartRefresh();
+    // A mix render steps the refresh itself, on its own clock.
+    if (!RenderingMix)
+        StartRefresh();
 
     // Without a sound device the user is told once why nothing plays.
     if (OutputDeviceCount == 0)
@@ -397,7 +401,7 @@ void StartApplication()
         OpenAudioFromSettings();
 
     // The headset-sync dialog, when it is to show at start.
-    if (Settings.headsetSyncAtStart && !Settings.autoCrossOnLoad)
+    if (Settings.headsetSyncAtStart && !Settings.autoCrossOnLoad && !RenderingMix)
         openHeadsetSync(window);
 
     // The status strip shows the headset delay.

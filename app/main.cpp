@@ -5,12 +5,14 @@
 #include "app/CommandLine.h"
 #include "app/ExitSignals.h"
 #include "app/FileHandover.h"
+#include "app/MixRender.h"
 #include "app/SingleInstance.h"
 
 #include <QApplication>
 #include <QMessageBox>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -41,6 +43,9 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // A mix render shows no window and needs no display.
+    if (!early.renderMixList.empty())
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
     QApplication::setApplicationName("Mixora");
     QApplication::setApplicationVersion(MIXORA_VERSION);
@@ -54,6 +59,8 @@ int main(int argc, char** argv)
     }
     // The program ends through its own hand-shake, never because a window closed.
     QApplication::setQuitOnLastWindowClosed(false);
+    if (!line.renderMixList.empty())
+        return RunMixRender(line.renderMixList, line.renderMixOutput);
     InstallExitSignals();
 
     if (!AcquireSingleInstance()) {

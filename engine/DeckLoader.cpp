@@ -501,6 +501,7 @@ void loadDeck(Deck& deck, const char* path, int deckIndex)
     if (loadsStarted[deckIndex & 1] != generation)
         return;
     if (!readMediaInfo(job.path, job.info)) {
+        loadsFailed[deckIndex & 1] = loadsFailed[deckIndex & 1].load() + 1;
         trackNotLoaded(job.path);
         return;
     }
@@ -526,6 +527,7 @@ void loadDeck(Deck& deck, const char* path, int deckIndex)
         // The description was readable but the audio is not (or does not fit in memory):
         // the deck stays empty and the user is told as for an unreadable file.
         abortLoad(job);
+        loadsFailed[deckIndex & 1] = loadsFailed[deckIndex & 1].load() + 1;
         trackNotLoaded(job.path);
         return;
     }

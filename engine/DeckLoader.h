@@ -24,6 +24,10 @@ inline PendingLoad pendingLoads[2];
 // its track is decoded.
 inline Shared<uint32_t> autoStartOnLoad{1};
 
+// The loads of each deck that ended in " Track Not Loaded": Auto DJ passes over an entry
+// whose load failed. Main thread.
+inline Shared<uint32_t> loadsFailed[2];
+
 // Set by the first loadOntoDeck of the run (the autoCrossOnLoad rule tells the first load
 // from later ones).
 inline Shared<uint32_t> loadHappened;

@@ -326,7 +326,10 @@ struct Crossing {
     if (w.pendingMarkerJump) [[unlikely]] {
         w.pendingMarkerJump = false;
         const uint32_t target = w.markerIndex == 0 ? 1u : w.markerIndex;
-        jumpTo(deck, span.startPos + markerAt(markers, count, target));
+        // A deck without that marker (no beats found in its track) stays where it is: the
+        // jump would send it back to the start of the track.
+        if (target < count)
+            jumpTo(deck, span.startPos + markerAt(markers, count, target));
     }
     return out;
 }

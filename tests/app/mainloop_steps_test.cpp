@@ -147,7 +147,9 @@ TEST_F(MainLoopSteps, EndingDeckSendsTheNextEntryToTheOtherDeck)
         AutoDjIdleStep();
         SCOPED_TRACE(c.name);
         EXPECT_EQ((c.deckAEnds ? AutoDjState.deckAHandled : AutoDjState.deckBHandled).load(), 1u);
-        EXPECT_EQ((c.deckAEnds ? AutoDjState.deckBEnding : AutoDjState.deckAEnding).load(), 0u);
+        // At the end of the list the other deck keeps its mark: cleared, its track (still past
+        // the mark) would be seen ending again and would end the last track.
+        EXPECT_EQ((c.deckAEnds ? AutoDjState.deckBEnding : AutoDjState.deckAEnding).load(), c.finished ? 1u : 0u);
         EXPECT_EQ(AutoDjState.listFinished.load(), c.finished ? 1u : 0u);
         EXPECT_EQ(decks[next].ended.load(), c.finished ? 1u : 0u);
         EXPECT_EQ(autoCross.load(), c.cross);

@@ -1,0 +1,217 @@
+// mixora2 --render-mix: a play list of short generated tracks rendered as Auto DJ plays it,
+// checked against the Auto DJ rules (where each track comes in, where the cross-fade runs,
+// how long the mix is), its cue sheet, an entry that cannot be loaded, and a render ended
+// early by SIGINT.
+#include "app/MixRender.h"
+#include "engine/WavFile.h"
+#include "library/Playlist.h"
+#include "library/PlaylistFile.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <csignal>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double TrackSeconds = 30.0;
+const double Tones[] = {440.0, 660.0, 990.0};
+
+std::string writeTone(const fs::path& path, double hz, double seconds)
+{
+    createWav(path.c_str(), 44100, 16, 2);
+    std::FILE* f = std::fopen(path.c_str(), "ab");
+    const auto frames = size_t(seconds * 44100);
+    std::vector<int16_t> pcm(frames * 2);
+    for (size_t i = 0; i < frames; ++i)
+        pcm[2 * i] = pcm[2 * i + 1] = int16_t(9000 * std::sin(2 * M_PI * hz * double(i) / 44100.0));
+    std::fwrite(pcm.data(), 2, pcm.size(), f);
+    std::fclose(f);
+    finishWav(path.c_str());
+    return path.string();
+}
+
+// A play list of the given paths, each entry with its title, artist and length.
+std::string writeList(const std::vector<std::string>& paths)
+{
+    Playlist list{};
+    for (size_t n = 0; n < paths.size(); ++n) {
+        PlaylistEntry& e = list.entries[n];
+        e.present = 1;
+        std::snprintf(e.path, sizeof e.path, "%s", paths[n].c_str());
+        std::snprintf(e.title, sizeof e.title, "Tone %zu", n + 1);
+        std::snprintf(e.artist, sizeof e.artist, "Generator");
+        e.duration = uint64_t(TrackSeconds * 1e7);
+        // A known, shared tempo: no detection runs on the tones, and tempo matching leaves
+        // every track at its own pitch.
+        e.bpm = e.detectedBpm = 120.0;
+        e.bpmKnown = 1;
+        for (auto& region : e.regions)
+            region[0] = 0, region[1] = int64_t(e.duration);
+    }
+    list.count = uint32_t(paths.size());
+    const std::string path = testsupport::homePath("PLAYLIST/mix.mxp").string();
+    fs::create_directories(fs::path(path).parent_path());
+    EXPECT_TRUE(writePlaylistFile(path, list));
+    return path;
+}
+
+void startRender(QProcess& process, const std::string& list, const std::string& out)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MIXORA_HOME", QString::fromStdString(testsupport::testHome()));
+    process.setProcessEnvironment(env);
+    process.setProgram(MIXORA_BIN_DIR "/mixora2");
+    process.setArguments({"--render-mix", QString::fromStdString(list), QString::fromStdString(out)});
+    process.start();
+}
+
+struct Mix {
+    std::vector<int16_t> left;  // the left channel
+    double seconds() const { return double(left.size()) / 44100.0; }
+    // The level of a tone over a half-second window at `at` seconds (Goertzel).
+    double level(double hz, double at) const
+    {
+        const size_t begin = size_t(at * 44100), count = 22050;
+        if (begin + count > left.size())
+            return 0.0;
+        const double w = 2 * M_PI * hz / 44100.0, c = 2 * std::cos(w);
+        double s1 = 0, s2 = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const double s = double(left[begin + i]) + c * s1 - s2;
+            s2 = s1;
+            s1 = s;
+        }
+        return std::sqrt(s1 * s1 + s2 * s2 - c * s1 * s2) / double(count);
+    }
+};
+
+Mix readMix(const std::string& path)
+{
+    Mix mix;
+    WavReaderPtr wav = openWav(path.c_str());
+    if (!wav)
+        return mix;
+    std::vector<int16_t> pcm(wav->dataBytes / 2);
+    pcm.resize(std::fread(pcm.data(), 2, pcm.size(), wav->file));
+    for (size_t i = 0; i + 1 < pcm.size(); i += 2)
+        mix.left.push_back(pcm[i]);
+    return mix;
+}
+
+// The INDEX 01 times of a cue sheet, in seconds, with the titles.
+std::vector<std::pair<std::string, double>> cueTracks(const std::string& path)
+{
+    std::vector<std::pair<std::string, double>> tracks;
+    std::ifstream in(path);
+    std::string line, title;
+    while (std::getline(in, line)) {
+        if (line.rfind("    TITLE \"", 0) == 0)
+            title = line.substr(11, line.size() - 12);
+        int m, s, f;
+        if (std::sscanf(line.c_str(), "    INDEX 01 %d:%d:%d", &m, &s, &f) == 3)
+            tracks.emplace_back(title, m * 60 + s + f / 75.0);
+    }
+    return tracks;
+}
+
+TEST(MixRender, ThreeTracksFollowTheAutoDjRules)
+{
+    std::vector<std::string> paths;
+    for (int n = 0; n < 3; ++n)
+        paths.push_back(writeTone(testsupport::homePath("tone" + std::to_string(n) + ".wav"), Tones[n], TrackSeconds));
+    const std::string list = writeList(paths);
+    const std::string out = testsupport::homePath("mix.wav").string();
+    QProcess render;
+    startRender(render, list, out);
+    ASSERT_TRUE(render.waitForFinished(120000)) << render.readAllStandardError().toStdString();
+    ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+
+    // Each next track comes in once the playing one is 20 s from its end: 10 s into these.
+    const auto tracks = cueTracks(testsupport::homePath("mix.cue").string());
+    ASSERT_EQ(tracks.size(), 3u);
+    EXPECT_EQ(tracks[0].first, "Tone 1");
+    EXPECT_EQ(tracks[2].first, "Tone 3");
+    EXPECT_EQ(tracks[0].second, 0.0);
+    EXPECT_NEAR(tracks[1].second, 10.0, 0.6);
+    EXPECT_NEAR(tracks[2].second - tracks[1].second, 10.0, 0.6);
+
+    const Mix mix = readMix(out);
+    // The last track plays to its end, then the mix ends.
+    EXPECT_NEAR(mix.seconds(), tracks[2].second + TrackSeconds, 1.5);
+    const double t2 = tracks[1].second;
+    // Before Tone 2 only Tone 1; the cross-fade (15 s by default) then moves to Tone 2.
+    EXPECT_GT(mix.level(Tones[0], 4.0), 1000.0);
+    EXPECT_LT(mix.level(Tones[1], 4.0), 10.0);
+    EXPECT_GT(mix.level(Tones[0], t2 + 5.0), 300.0) << "the fade has not ended Tone 1 yet";
+    EXPECT_GT(mix.level(Tones[1], t2 + 5.0), 300.0);
+    EXPECT_LT(mix.level(Tones[0], t2 + 16.0), 10.0) << "after the fade Tone 1 is gone";
+    EXPECT_GT(mix.level(Tones[1], t2 + 16.0), 1000.0);
+    EXPECT_GT(mix.level(Tones[2], mix.seconds() - 3.0), 1000.0);
+}
+
+TEST(MixRender, AnEntryThatCannotBeLoadedIsSkipped)
+{
+    const std::string list = writeList({writeTone(testsupport::homePath("a.wav"), Tones[0], TrackSeconds),
+                                        testsupport::homePath("missing.wav").string(),
+                                        writeTone(testsupport::homePath("c.wav"), Tones[2], TrackSeconds)});
+    const std::string out = testsupport::homePath("skip.wav").string();
+    QProcess render;
+    startRender(render, list, out);
+    ASSERT_TRUE(render.waitForFinished(120000));
+    ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+    const Mix mix = readMix(out);
+    const auto tracks = cueTracks(testsupport::homePath("skip.cue").string());
+    ASSERT_FALSE(tracks.empty());
+    EXPECT_EQ(tracks.front().first, "Tone 1");
+    EXPECT_EQ(tracks.back().first, "Tone 3");
+    EXPECT_GT(mix.level(Tones[2], mix.seconds() - 3.0), 1000.0) << "the entry after the missing one plays";
+}
+
+TEST(MixRender, InterruptedRenderLeavesAValidShorterFile)
+{
+    std::vector<std::string> paths;
+    for (int n = 0; n < 3; ++n)
+        paths.push_back(writeTone(testsupport::homePath("long" + std::to_string(n) + ".wav"), Tones[n], 240.0));
+    const std::string list = writeList(paths);
+    const std::string out = testsupport::homePath("cut.wav").string();
+    QProcess render;
+    startRender(render, list, out);
+    ASSERT_TRUE(render.waitForStarted());
+    // Once the render has written past its first seconds, Ctrl+C.
+    for (int n = 0; n < 3000 && (!fs::exists(out) || fs::file_size(out) < 2000000); ++n)
+        QThread::msleep(20);
+    ::kill(pid_t(render.processId()), SIGINT);
+    ASSERT_TRUE(render.waitForFinished(60000));
+    EXPECT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+
+    const Mix mix = readMix(out);
+    EXPECT_GT(mix.seconds(), 5.0);
+    EXPECT_LT(mix.seconds(), 600.0);
+    EXPECT_GT(mix.level(Tones[0], 3.0), 1000.0) << "what was rendered is in the file";
+}
+
+TEST(MixRender, CueSheetTimesAreCdFrames)
+{
+    const std::string sheet = mixCueSheet("set.mp3", "Friday", {{0, 0, "A \"B\"", "C"}, {1, 44100 * 61 + 588, "D", "E"}});
+    EXPECT_NE(sheet.find("FILE \"set.mp3\" MP3\n"), std::string::npos);
+    EXPECT_NE(sheet.find("TITLE \"A 'B'\""), std::string::npos);
+    EXPECT_NE(sheet.find("  TRACK 02 AUDIO\n    TITLE \"D\"\n    PERFORMER \"E\"\n    INDEX 01 01:01:01\n"),
+              std::string::npos) << sheet;
+}
+
+}  // namespace
