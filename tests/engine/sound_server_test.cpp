@@ -6,6 +6,7 @@
 #include "engine/AudioDeviceNames.h"
 #include "engine/AudioDevices.h"
 #include "engine/EngineFlags.h"
+#include "engine/RealTime.h"
 #include "engine/Render.h"
 #include "tests/engine/RenderFixture.h"
 #include "tests/support/SoundServers.h"
@@ -122,6 +123,7 @@ TEST_F(SoundServerTest, PipeWireSinkPlaysLosesAndRegainsTheMaster)
     ASSERT_GE(pipewire, 0) << "PortAudio lists no pipewire device";
     const int pipewireIn = findDevice(AudioDeviceKind::Input, "pipewire (ALSA)");
     audioOptions = AudioOptions{uint32_t(pipewire) + 2, uint32_t(pipewireIn) + 2, 0};
+    resetRealTimeOffences();
     ASSERT_NE(openAudio(44100, 4096, 4, 1, &renderBlock), nullptr) << "the default device does not open";
     EXPECT_TRUE(audioDeviceState(AudioStreamRole::Monitor).open);
     EXPECT_TRUE(audioDeviceState(AudioStreamRole::AuxIn).open);
@@ -129,6 +131,7 @@ TEST_F(SoundServerTest, PipeWireSinkPlaysLosesAndRegainsTheMaster)
     std::vector<float> heard = leftOf(server.recordSink(1.0));
     EXPECT_GT(peak(heard), 0.1) << "the master does not reach the sink";
     EXPECT_NEAR(leftFrequency(heard, 44100), 1000.0, 10.0);
+    EXPECT_EQ(realTimeOffenceTotal(), 0u) << "the streams' threads allocate, lock or write in their real-time part";
     // The server shows the stream under the program's name for it.
     const std::string objects = server.dump();
     EXPECT_NE(objects.find("\"media.name\": \"Mixora Master\""), std::string::npos) << objects.substr(0, 4000);
@@ -226,9 +229,15 @@ TEST_F(SoundServerTest, JackAt48000PlaysTheDeckAtItsPitch)
     rescanAudioDevices();
     const int device = findDevice(AudioDeviceKind::Output, "system (JACK)");
     ASSERT_GE(device, 0) << "PortAudio lists no JACK output";
+    const int input = findDevice(AudioDeviceKind::Input, "system (JACK)");
+    ASSERT_GE(input, 0) << "PortAudio lists no JACK input";
+    // Both directions convert: the master to 48000 Hz, the aux-in from it.
+    audioOptions = AudioOptions{0, uint32_t(input) + 2, 0};
+    resetRealTimeOffences();
     ASSERT_NE(openAudio(44100, 2048, 3, uint32_t(device) + 2, &renderBlock), nullptr)
         << "the JACK device does not open at the engine's rate";
     EXPECT_EQ(audioDeviceState(AudioStreamRole::Master).deviceRate, 48000u);
+    EXPECT_EQ(audioDeviceState(AudioStreamRole::AuxIn).deviceRate, 48000u);
 
     JackRecorder recorder;
     ASSERT_TRUE(recorder.open(jack.name().c_str()));
@@ -242,6 +251,10 @@ TEST_F(SoundServerTest, JackAt48000PlaysTheDeckAtItsPitch)
     // 1000 Hz at the engine's 44100 Hz stays 1000 Hz at the server's 48000 Hz (unconverted
     // it would sound at 1088 Hz).
     EXPECT_NEAR(leftFrequency(heard, 48000), 1000.0, 5.0);
+    // The aux-in's blocks arrive at the engine's rate: a second brings about a second.
+    EXPECT_GT(audioCounters.auxBlocksFilled.load(), 10u);
+    // The conversion in the server's cycle allocates, locks and writes nothing.
+    EXPECT_EQ(realTimeOffenceTotal(), 0u);
 
     // The server goes: the device is lost, and closing does not wait for it.
     jack.stop();
