@@ -41,6 +41,9 @@ inline constexpr const char* TempoLibraryMissingText = "DLL Library Missing, Con
 inline constexpr const char* TempoLibraryMissingTitle = "ERROR";
 inline constexpr const char* NoSoundDeviceTitle = " WARNING - NO SOUND DEVICES DETECTED";
 extern const char* const NoSoundDeviceText;
+inline constexpr const char* DataFolderUnusableTitle = " ERROR - DATA FOLDER";
+// The message of a data folder that cannot be created or written: the folder and why.
+std::string DataFolderUnusableText(const std::string& folder, int error);
 
 // Creates one folder (an existing folder is no error; a failure is ignored).
 void CreateFolder(const std::string& path);

@@ -72,6 +72,13 @@ const char* const NoSoundDeviceText =
     "user may use it (the 'audio' group).\n\nFor the best results we recommend the sound cards of Creative Labs: "
     "www.creative.com";
 
+std::string DataFolderUnusableText(const std::string& folder, int error)
+{
+    return "Mixora cannot keep its data in the folder\n\n" + folder + "\n\n" + writeFailureReason(error) +
+           "\n\nThis session runs without saving: play lists, recordings, sample banks and settings will not be "
+           "kept.\n\nTo keep your data in another folder, start Mixora with MIXORA_HOME set to it.";
+}
+
 namespace {
 
 // The base picture as painted, before a run writes on it ("Animation Disabled").
@@ -269,8 +276,12 @@ void StartApplication()
     ResetRefreshState();
     installShellServices();
 
-    // The folder tree that holds the settings, play lists, recordings and samples.
+    // The folder tree. A data folder that cannot be made or written is said once; the
+    // run goes on without saving.
+    const WriteError folderError = PrepareProgramFolder();
     CreateProgramFolders();
+    if (folderError != 0)
+        ShowMessage(nullptr, DataFolderUnusableText(ProgramFolder(), folderError).c_str(), DataFolderUnusableTitle);
     FindDataMountPoint();
 
     // The long-lived records start empty: nothing of an earlier run in this process stays.

@@ -1,5 +1,6 @@
 #include "engine/ProgramFolder.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,11 +37,27 @@ std::string ProgramFolder()
     if (const char* home = std::getenv("MIXORA_HOME"); home && *home)
         return withSlash(home);
     std::string exeFolder = ExecutableFolder();
-    if (access(exeFolder.c_str(), W_OK) == 0)
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(exeFolder + "portable", ec))
         return exeFolder;
+    // The XDG rules: a relative XDG_DATA_HOME is to be ignored.
     const char* xdg = std::getenv("XDG_DATA_HOME");
-    std::string base = xdg && *xdg ? withSlash(xdg) : homeFolder() + ".local/share/";
+    std::string base = xdg && *xdg == '/' ? withSlash(xdg) : homeFolder() + ".local/share/";
     return base + "mixora/";
+}
+
+WriteError PrepareProgramFolder()
+{
+    const std::string folder = ProgramFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    WriteError error = ec.value();
+    if (error == 0 && !std::filesystem::is_directory(folder, ec))
+        error = ENOTDIR;
+    if (error == 0 && access(folder.c_str(), W_OK | X_OK) != 0)
+        error = errno;
+    ProgramFolderUsable = error == 0;
+    return error;
 }
 
 namespace {

@@ -72,6 +72,19 @@ bool readFormatChunk(std::FILE* f, std::int64_t length, WavFormat& format)
     return readAt(f, fmtAt, &format, fmtBytes);
 }
 
+// True when the bytes at `at` read as the header of another chunk that fits in the file:
+// four printable characters and a size within what follows. Sample data hardly ever does.
+bool chunkFollows(std::FILE* f, std::int64_t at, std::int64_t fileLength)
+{
+    unsigned char header[8];
+    if (at + 8 > fileLength || !readAt(f, at, header, 8))
+        return false;
+    for (int i = 0; i < 4; ++i)
+        if (header[i] < 0x20 || header[i] > 0x7E)
+            return false;
+    return at + 8 + std::int64_t(le32(header + 4)) <= fileLength;
+}
+
 }  // namespace
 
 bool ownReaderTakes(const WavFormat& f)
@@ -141,6 +154,10 @@ WavReaderPtr openWavWith(const char* path, FileAccess access)
         held = 0;
     if (held > UINT32_MAX)
         held = UINT32_MAX;
+    // A writer that never came back to fill in its sizes (a killed export or recording)
+    // leaves 0: the audio that follows runs to the end of the file.
+    if (dataSize == 0 && held > 0 && !chunkFollows(f, dataAt, length))
+        dataSize = UINT32_MAX;
     reader->format = format;
     reader->dataOffset = static_cast<std::uint32_t>(dataAt);
     reader->dataBytes = dataSize < held ? dataSize : static_cast<std::uint32_t>(held);
@@ -157,13 +174,10 @@ WavReaderPtr openWavForUpdate(const char* path) { return openWavWith(path, FileA
 
 void closeWav(WavReaderPtr& reader) { reader.reset(); }
 
-bool createWav(const char* path, std::uint32_t sampleRate, std::uint16_t bits, std::uint16_t channels)
+void makeWavHeader(unsigned char (&header)[WavHeaderBytes], std::uint32_t sampleRate, std::uint16_t bits,
+                   std::uint16_t channels, std::uint32_t dataBytes)
 {
-    guardNotRealTime(RealTimeOffence::FileAccess);
-    std::FILE* f = std::fopen(path, "wb+");
-    if (!f)
-        return false;
-    unsigned char header[44] = {};
+    std::memset(header, 0, sizeof header);
     std::memcpy(header, "RIFF", 4);
     std::memcpy(header + 8, "WAVEfmt ", 8);
     std::memcpy(header + 36, "data", 4);
@@ -179,6 +193,20 @@ bool createWav(const char* path, std::uint32_t sampleRate, std::uint16_t bits, s
     };
     writeFormat(44100, 16, 2, 4);
     writeFormat(sampleRate, bits, channels, static_cast<std::uint16_t>(((bits / 8) % 4) * channels));
+    putLe32(header + 4, dataBytes + 36);
+    putLe32(header + 40, dataBytes);
+    if (dataBytes == 0)
+        putLe32(header + 4, 0);
+}
+
+bool createWav(const char* path, std::uint32_t sampleRate, std::uint16_t bits, std::uint16_t channels)
+{
+    guardNotRealTime(RealTimeOffence::FileAccess);
+    std::FILE* f = std::fopen(path, "wb+");
+    if (!f)
+        return false;
+    unsigned char header[WavHeaderBytes];
+    makeWavHeader(header, sampleRate, bits, channels, 0);
     bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
     return std::fclose(f) == 0 && ok;
 }

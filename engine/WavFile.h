@@ -3,9 +3,12 @@
 // The reader walks the RIFF chunks itself: chunks may come before and after "data", and
 // odd-sized chunks are padded to an even size. A "data" chunk that claims more than the
 // file holds (a recording cut short, a streamed WAV with size 0xFFFFFFFF) counts as the
-// bytes that are really there, so no caller reads or allocates past the end.
+// bytes that are really there, so no caller reads or allocates past the end. A size of 0
+// with audio after it (a writer killed before it filled in its sizes) also reads to the end
+// of the file.
 #include "engine/WavFormat.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -50,6 +53,13 @@ std::optional<WavFormat> readWavFormat(const char* path);
 
 // Closes the file and frees the reader (the pointer is left empty).
 void closeWav(WavReaderPtr& reader);
+
+inline constexpr std::size_t WavHeaderBytes = 44;
+
+// The 44-byte header of a PCM WAV file whose data chunk holds dataBytes (both sizes 0
+// for an empty file, as createWav writes it).
+void makeWavHeader(unsigned char (&header)[WavHeaderBytes], std::uint32_t sampleRate, std::uint16_t bits,
+                   std::uint16_t channels, std::uint32_t dataBytes);
 
 // Creates or truncates path and writes the 44-byte header with both sizes 0.
 bool createWav(const char* path, std::uint32_t sampleRate, std::uint16_t bits, std::uint16_t channels);

@@ -201,6 +201,12 @@ TEST(WavFile, BadInputTable)
     std::memcpy(&shortFmt[16], "\x0e\0\0\0", 4);  // fmt claims 14 bytes
     Bytes streamed = wavBytes(Fmt{}, 6000, 0xFFFFFFFFu);
     std::memcpy(&streamed[4], "\xff\xff\xff\xff", 4);
+    Bytes unpatched = wavBytes(Fmt{}, 5000, 0);  // a writer killed before its sizes
+    std::memcpy(&unpatched[4], "\0\0\0\0", 4);
+    Bytes emptyThenList = wavBytes(Fmt{}, 0, 0);
+    putId(emptyThenList, "LIST");
+    put32(emptyThenList, 4);
+    emptyThenList.insert(emptyThenList.end(), {'I', 'N', 'F', 'O'});
     Bytes notRiff = wavBytes(Fmt{});
     std::memcpy(&notRiff[0], "RIFX", 4);
 
@@ -231,6 +237,8 @@ TEST(WavFile, BadInputTable)
         {"fmt chunk of 14 bytes", shortFmt, false, 0, false},
         {"data chunk claims more than the file holds", wavBytes(Fmt{}, 4000, 1000000), true, 4000, true},
         {"streamed WAV with sizes 0xFFFFFFFF", streamed, true, 6000, true},
+        {"sizes 0 with audio after the header: read to the end", unpatched, true, 5000, true},
+        {"an empty data chunk followed by another chunk stays empty", emptyThenList, true, 0, false},
     };
     const std::string path = home("bad.wav");
     for (const Case& c : cases) {
