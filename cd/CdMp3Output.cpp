@@ -6,6 +6,8 @@
 #include "ui/Settings.h"
 #include "ui/UserDialogs.h"
 
+#include <cerrno>
+
 namespace {
 // Room for the frames of ten sectors (11760 samples) and what LAME holds back.
 constexpr uint32_t OutputBytes = 23520;
@@ -51,18 +53,19 @@ bool CdMp3Output::prepare(const std::string& path)
     return true;
 }
 
-void CdMp3Output::write(const uint8_t* pcm, uint32_t sectors)
+bool CdMp3Output::write(const uint8_t* pcm, uint32_t sectors)
 {
     if (!mp3_.isOpen() || sectors == 0)
-        return;
-    mp3_.encode(reinterpret_cast<const int16_t*>(pcm), sectors * (CdSectorBytes / 2));
+        return true;
+    return mp3_.encode(reinterpret_cast<const int16_t*>(pcm), sectors * (CdSectorBytes / 2));
 }
 
-void CdMp3Output::finish()
+WriteError CdMp3Output::finish()
 {
     if (!mp3_.isOpen())
-        return;
-    mp3_.finish();
+        return EBADF;
+    const WriteError error = mp3_.finish();
     unloadMp3Encoder(library_);
     library_ = nullptr;
+    return error;
 }

@@ -12,8 +12,8 @@ public:
     ~CdMp3Output() override;
 
     bool prepare(const std::string& path) override;
-    void write(const uint8_t* pcm, uint32_t sectors) override;
-    void finish() override;
+    bool write(const uint8_t* pcm, uint32_t sectors) override;
+    WriteError finish() override;
 
 private:
     void release();

@@ -6,56 +6,79 @@
 #include "cd/CdDrive.h"
 #include "cd/CdTrackOutput.h"
 #include "ui/Settings.h"
+#include "ui/UserDialogs.h"
+#include "ui/WriteFailures.h"
 
-void ripCdTrack(int device, int track, const std::string& path, CdTrackOutput& output,
-                const CdRipProgress& progress)
+namespace {
+
+// Reads the track sector by sector into the output; false when the output failed.
+bool readTrackInto(int device, uint32_t first, uint32_t end, uint32_t origin, CdTrackOutput& output,
+                   const CdRipProgress& progress)
+{
+    const uint32_t total = end > first ? end - first : 0;
+    uint8_t buffer[CdRipBufferSectors * CdSectorBytes] = {};
+    uint32_t k = 0;
+    bool readOne = false;
+    for (uint32_t s = first; s < end; ++s) {
+        while (CdReadSectors(device, s - origin, 1, buffer + k * CdSectorBytes) != ScsiStatus::Completed) {
+            // A read that fails once the track is under way ends the track; on its first
+            // sector the next read command is tried, up to the last one.
+            if (readOne || ++ReadMethod >= 9) {
+                const bool written = output.write(buffer, k);
+                progress(100);
+                return written;
+            }
+        }
+        readOne = true;
+        if (++k == CdRipBufferSectors) {
+            if (!output.write(buffer, k))
+                return false;
+            k = 0;
+            std::memset(buffer, 0, sizeof buffer);
+        }
+        if (progress(int(100ull * (s - first) / total)) == 1)
+            return true;
+    }
+    const bool written = output.write(buffer, k);
+    progress(100);
+    return written;
+}
+
+}  // namespace
+
+WriteError ripCdTrack(int device, int track, const std::string& path, CdTrackOutput& output,
+                      const CdRipProgress& progress)
 {
     ReadMethod = 0;
     progress(-1);
     if (device < 0 || device >= CdDevices.count)
-        return;
+        return 0;
     const CdToc& toc = CdTocs[device];
     if (track < cdTocFirstTrack(toc) || track > cdTocLastTrack(toc))
         track = 1;
     const uint32_t first = cdTocStart(toc, track);
     const uint32_t end = cdTocStart(toc, track + 1);
     const uint32_t origin = cdTocStart(toc, 1);
-    const uint32_t total = end > first ? end - first : 0;
 
-    if (!output.prepare(path))
-        return;
+    // The track is written under its unfinished name and renamed once it is complete.
+    const std::string unfinished = unfinishedPath(path);
+    if (!output.prepare(unfinished))
+        return 0;
     CdStartUnit(device);
     CdTestUnitReady(device);
+    readTrackInto(device, first, end, origin, output, progress);
+    WriteError error = output.finish();
+    if (error == 0)
+        error = completeOutput(unfinished, path);
+    if (error != 0)
+        std::remove(unfinished.c_str());
+    return error;
+}
 
-    uint8_t buffer[CdRipBufferSectors * CdSectorBytes] = {};
-    uint32_t k = 0;
-    bool readOne = false;
-    for (uint32_t s = first; s < end; ++s) {
-        while (CdReadSectors(device, s - origin, 1, buffer + k * CdSectorBytes) !=
-               ScsiStatus::Completed) {
-            // A read that fails once the track is under way ends the track; on its first
-            // sector the next read command is tried, up to the last one.
-            if (readOne || ++ReadMethod >= 9) {
-                output.write(buffer, k);
-                progress(100);
-                output.finish();
-                return;
-            }
-        }
-        readOne = true;
-        if (++k == CdRipBufferSectors) {
-            output.write(buffer, k);
-            k = 0;
-            std::memset(buffer, 0, sizeof buffer);
-        }
-        if (progress(int(100ull * (s - first) / total)) == 1) {
-            output.finish();
-            return;
-        }
-    }
-    output.write(buffer, k);
-    progress(100);
-    output.finish();
+std::string CdImportFailureText(const std::string& path, WriteError error)
+{
+    return WriteFailureText("The CD Track could not be Imported to", path, error) +
+           "\n\nThe unfinished file has been removed.";
 }
 
 std::string cdTrackPath(const std::string& folder, int track, uint32_t formatIndex,
@@ -82,6 +105,7 @@ bool runCdImport(int device, const std::vector<int>& rows, uint32_t formatIndex,
     if (CdImport.running)
         return false;
     CdImport.running = true;
+    bool failed = false;
     for (int row : rows) {
         if (CdImport.abortRequested)
             break;
@@ -90,11 +114,18 @@ bool runCdImport(int device, const std::vector<int>& rows, uint32_t formatIndex,
             cdTrackPath(settings.exportFolder, row + 1, formatIndex, std::time(nullptr));
         std::snprintf(CdImport.outputPath, sizeof CdImport.outputPath, "%s", path.c_str());
         // Each track gets a fresh output: the MP3 library is loaded and unloaded per track.
+        WriteError error = 0;
         if (auto output = makeCdTrackOutput(formatIndex, settings, owner))
-            ripCdTrack(device, row + 1, path, *output, progress);
+            error = ripCdTrack(device, row + 1, path, *output, progress);
         afterTrack(row);
+        if (error != 0) {
+            // A full disk fails every later track too: the import ends here.
+            failed = true;
+            ShowMessage(owner, CdImportFailureText(path, error).c_str(), WriteFailureTitle);
+            break;
+        }
     }
-    const bool completed = !CdImport.abortRequested;
+    const bool completed = !CdImport.abortRequested && !failed;
     CdImport.running = false;
     CdImport.abortRequested = false;
     return completed;

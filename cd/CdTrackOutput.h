@@ -2,6 +2,8 @@
 // CdTrackOutput: where a ripped track goes. The rip hands it the CD's 44100 Hz 16-bit
 // stereo sectors ten at a time (fewer at the end); each output converts or encodes them
 // into its own kind of file.
+#include "engine/FileWrites.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,10 +17,11 @@ public:
     // Creates the file at path. False when the track cannot be written; the output has
     // told the user why where there is something to tell.
     virtual bool prepare(const std::string& path) = 0;
-    // Appends `sectors` buffered sectors (sectors x 2352 bytes).
-    virtual void write(const uint8_t* pcm, uint32_t sectors) = 0;
-    // Completes the file.
-    virtual void finish() = 0;
+    // Appends `sectors` buffered sectors (sectors x 2352 bytes); false from the first
+    // failed write on.
+    virtual bool write(const uint8_t* pcm, uint32_t sectors) = 0;
+    // Completes the file: 0, or the errno value of the first failed write.
+    virtual WriteError finish() = 0;
 };
 
 // The output of an "Import As" format (0 WAV, 1 MP3, 2 WMA) with the export settings;

@@ -3,7 +3,6 @@
 #include <span>
 
 #include "cd/CdDrive.h"
-#include "engine/WavFile.h"
 
 CdWavOutput::CdWavOutput(uint32_t rate, uint16_t bits, uint16_t channels)
 {
@@ -11,37 +10,22 @@ CdWavOutput::CdWavOutput(uint32_t rate, uint16_t bits, uint16_t channels)
     format_ = WavFormat{WavFormatPcm, channels, rate, rate * align, align, bits, 0};
 }
 
-CdWavOutput::~CdWavOutput()
-{
-    if (file_)
-        std::fclose(file_);
-}
+CdWavOutput::~CdWavOutput() = default;
 
 bool CdWavOutput::prepare(const std::string& path)
 {
-    path_ = path;
     state_ = ResamplerState{};
-    if (!createWav(path.c_str(), format_.samplesPerSec, format_.bitsPerSample, format_.channels))
-        return false;
-    file_ = std::fopen(path.c_str(), "ab");
-    return file_ != nullptr;
+    return wav_.open(path, format_.samplesPerSec, format_.bitsPerSample, format_.channels) == 0;
 }
 
-void CdWavOutput::write(const uint8_t* pcm, uint32_t sectors)
+bool CdWavOutput::write(const uint8_t* pcm, uint32_t sectors)
 {
-    if (!file_ || sectors == 0)
-        return;
+    if (!wav_.isOpen() || sectors == 0)
+        return wav_.error() == 0;
     const PcmBytes converted =
         convertAudio(std::span<const uint8_t>(pcm, size_t(sectors) * CdSectorBytes), EngineFormat,
                      format_, 1.0, 1.0, state_);
-    std::fwrite(converted.data(), 1, converted.size(), file_);
+    return wav_.append(converted.data(), converted.size());
 }
 
-void CdWavOutput::finish()
-{
-    if (!file_)
-        return;
-    std::fclose(file_);
-    file_ = nullptr;
-    finishWav(path_.c_str());
-}
+WriteError CdWavOutput::finish() { return wav_.finish(); }

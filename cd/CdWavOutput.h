@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cd/CdTrackOutput.h"
+#include "engine/WavWriter.h"
 #include "engine/PcmConvert.h"
 #include "engine/WavFormat.h"
 
@@ -13,12 +14,11 @@ public:
     ~CdWavOutput() override;
 
     bool prepare(const std::string& path) override;
-    void write(const uint8_t* pcm, uint32_t sectors) override;
-    void finish() override;
+    bool write(const uint8_t* pcm, uint32_t sectors) override;
+    WriteError finish() override;
 
 private:
     WavFormat format_;
     ResamplerState state_;
-    std::string path_;
-    std::FILE* file_ = nullptr;
+    WavWriter wav_;
 };

@@ -3,6 +3,8 @@
 #include "cd/CdDrive.h"
 #include "ui/UserDialogs.h"
 
+#include <cerrno>
+
 namespace {
 // Ten sectors of 588 frames at 44100 Hz, in 100 ns units (truncated, as the writer takes it).
 constexpr int64_t TenSectorsTime = 1333333;
@@ -24,17 +26,23 @@ bool CdWmaOutput::prepare(const std::string& path)
     return true;
 }
 
-void CdWmaOutput::write(const uint8_t* pcm, uint32_t sectors)
+bool CdWmaOutput::write(const uint8_t* pcm, uint32_t sectors)
 {
     if (!writer_ || sectors == 0)
-        return;
-    writeWmaSample(*writer_, sampleTime_, pcm, sectors * CdSectorBytes);
+        return error_ == 0;
+    if (!writeWmaSample(*writer_, sampleTime_, pcm, sectors * CdSectorBytes) && error_ == 0)
+        error_ = wmaWriteError(*writer_) ? wmaWriteError(*writer_) : EIO;
     if (sectors == 10)
         sampleTime_ += TenSectorsTime;
+    return error_ == 0;
 }
 
-void CdWmaOutput::finish()
+WriteError CdWmaOutput::finish()
 {
-    if (writer_)
-        endWmaWriting(writer_);
+    if (!writer_)
+        return error_ != 0 ? error_ : EBADF;
+    int error = 0;
+    if (!endWmaWriting(writer_, &error) && error_ == 0)
+        error_ = error ? error : EIO;
+    return error_;
 }

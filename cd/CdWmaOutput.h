@@ -9,12 +9,13 @@ public:
     CdWmaOutput(WmaProfile profile, QWidget* owner);
 
     bool prepare(const std::string& path) override;
-    void write(const uint8_t* pcm, uint32_t sectors) override;
-    void finish() override;
+    bool write(const uint8_t* pcm, uint32_t sectors) override;
+    WriteError finish() override;
 
 private:
     WmaProfile profile_;
     QWidget* owner_;
     WmaWriterPtr writer_;
     int64_t sampleTime_ = 0;
+    WriteError error_ = 0;
 };

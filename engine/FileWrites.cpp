@@ -74,8 +74,17 @@ std::string writeFailureReason(WriteError error)
     }
 }
 
-FileReplacement::FileReplacement(const std::string& path) : path_(path)
+FileReplacement::FileReplacement(const std::string& path, const std::string& temporaryPath) : path_(path)
 {
+    if (!temporaryPath.empty()) {
+        temporary_ = temporaryPath;
+        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd_ < 0) {
+            error_ = errno;
+            temporary_.clear();
+        }
+        return;
+    }
     const std::string folder = folderOf(path);
     const std::string name = path.substr(path.rfind('/') + 1);
     // Hidden and without the target's extension, so no file list shows it.
@@ -133,7 +142,8 @@ WriteError replaceFile(const std::string& path, const void* bytes, std::size_t s
     return file.commit();
 }
 
-WriteError appendToFile(const std::string& path, const void* bytes, std::size_t size, std::size_t recordBytes)
+WriteError appendToFile(const std::string& path, const void* bytes, std::size_t size, std::size_t recordBytes,
+                        std::uint64_t* at)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
@@ -150,10 +160,30 @@ WriteError appendToFile(const std::string& path, const void* bytes, std::size_t 
     WriteError error = end != st.st_size && ::ftruncate(fd, end) != 0 ? errno : 0;
     if (error == 0)
         error = writeFully(fd, bytes, size, end);
+    if (at)
+        *at = std::uint64_t(end);
     if (error != 0)
         (void)!::ftruncate(fd, end);  // should this fail too, the next append cuts the tail
     const WriteError closed = closeChecked(fd);
     return error != 0 ? error : closed;
+}
+
+std::string unfinishedPath(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    const auto dot = path.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    if (!hasExtension)
+        return path + " (unfinished)";
+    return path.substr(0, dot) + " (unfinished)" + path.substr(dot);
+}
+
+WriteError completeOutput(const std::string& unfinished, const std::string& path)
+{
+    if (::rename(unfinished.c_str(), path.c_str()) != 0)
+        return errno;
+    syncFolder(folderOf(path));
+    return 0;
 }
 
 WriteError overwriteInFile(const std::string& path, std::uint64_t offset, const void* bytes, std::size_t size)

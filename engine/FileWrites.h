@@ -18,7 +18,9 @@ std::string writeFailureReason(WriteError error);
 // A new version of one file, written piece by piece and put in place by commit().
 class FileReplacement {
 public:
-    explicit FileReplacement(const std::string& path);
+    // The new version is written to `temporaryPath` (in the same folder), or to a hidden
+    // name of its own beside the target when none is given.
+    explicit FileReplacement(const std::string& path, const std::string& temporaryPath = {});
     // Removes the temporary file unless commit() put it in place.
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
@@ -44,9 +46,16 @@ WriteError replaceFile(const std::string& path, const void* bytes, std::size_t s
 // Appends bytes at the end of the file (created when missing). With recordBytes above 1
 // the file is taken as a run of records: a partial record at its end (torn by an earlier
 // failure) is cut off first, so the new bytes start on a record boundary. A failed append
-// cuts the file back to where it began.
+// cuts the file back to where it began. `at` (optional) receives the offset the bytes went to.
 WriteError appendToFile(const std::string& path, const void* bytes, std::size_t size,
-                        std::size_t recordBytes = 1);
+                        std::size_t recordBytes = 1, std::uint64_t* at = nullptr);
+
+// Exports and ripped tracks are written under a clearly marked name beside their target,
+// "<name> (unfinished).<ext>", and renamed to the target once complete: a failed one
+// leaves an older file of the target name untouched, a killed one is plainly unfinished.
+std::string unfinishedPath(const std::string& path);
+// Puts the complete output in place of the target.
+WriteError completeOutput(const std::string& unfinished, const std::string& path);
 
 // Writes all bytes to an open descriptor, at its position or, when offset is not
 // negative, at offset; short writes are continued.

@@ -440,10 +440,17 @@ bool writeWmaSample(WmaWriter& w, std::int64_t, const std::uint8_t* pcm, std::ui
     while (w.left.size() >= std::size_t(w.codec->frame_size))
         if (!w.encodeFrame())
             return false;
-    return true;
+    return wmaWriteError(w) == 0;
 }
 
-bool endWmaWriting(WmaWriterPtr& writer)
+int wmaWriteError(const WmaWriter& w)
+{
+    // The file layer keeps its first failure as a negated errno value.
+    const int error = w.format && w.format->pb ? w.format->pb->error : 0;
+    return error < 0 ? -error : 0;
+}
+
+bool endWmaWriting(WmaWriterPtr& writer, int* error)
 {
     if (!writer)
         return false;
@@ -451,6 +458,15 @@ bool endWmaWriting(WmaWriterPtr& writer)
     bool ok = w.left.empty() || w.encodeFrame();
     ok = ok && avcodec_send_frame(w.codec, nullptr) >= 0 && w.drainPackets();
     ok = av_write_trailer(w.format) == 0 && ok;
+    if (w.format->pb)
+        avio_flush(w.format->pb);
+    int failed = wmaWriteError(w);
+    if (w.format->pb && avio_closep(&w.format->pb) < 0 && failed == 0)
+        failed = EIO;
+    if (failed == 0 && !ok)
+        failed = EIO;
+    if (error)
+        *error = failed;
     writer.reset();
-    return ok;
+    return ok && failed == 0;
 }

@@ -83,5 +83,8 @@ WmaWriterPtr beginWmaWriting(const char* path, WmaProfile profile, const MediaTa
 bool writeWmaSample(WmaWriter& writer, std::int64_t time, const std::uint8_t* pcm, std::uint32_t bytes);
 
 // Encodes what is left (the last frame padded with silence), completes the file and
-// releases the writer.
-bool endWmaWriting(WmaWriterPtr& writer);
+// releases the writer. `error` (optional) receives the errno value of a failed file write.
+bool endWmaWriting(WmaWriterPtr& writer, int* error = nullptr);
+
+// The errno value of the writer's first failed file write, 0 when none failed.
+int wmaWriteError(const WmaWriter& writer);

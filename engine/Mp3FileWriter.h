@@ -2,6 +2,7 @@
 // Mp3FileWriter: one MP3 file written through an encoder stream, for audio export and for
 // ripped CD tracks. The file is opened for reading and writing because the Info tag is
 // written from the stream's first frame once the file is closed.
+#include "engine/FileWrites.h"
 #include "engine/Mp3Encoder.h"
 
 #include <cstdio>
@@ -23,19 +24,24 @@ public:
     bool isOpen() const { return stream_ != nullptr; }
     // The 16-bit samples (both channels counted) the stream takes per chunk.
     uint32_t chunkSamples() const { return samples_; }
-    // Encodes interleaved stereo samples and appends the frames to the file.
-    void encode(const int16_t* pcm, uint32_t samples);
+    // Encodes interleaved stereo samples and appends the frames to the file; false from the
+    // first failed write on.
+    bool encode(const int16_t* pcm, uint32_t samples);
     // Flushes the last frames, closes the file and writes the Info tag when `config` asked
-    // for one; the stream is released either way.
-    void finish();
+    // for one; the stream is released either way. 0, or the errno value of the first
+    // failed write.
+    WriteError finish();
     // Closes the file and releases the stream without flushing.
     void close();
 
 private:
+    void append(uint32_t bytes);
+
     std::string path_;
     bool infoTag_ = false;
     Mp3Stream* stream_ = nullptr;
     uint32_t samples_ = 0;
     std::vector<uint8_t> out_;
     std::FILE* file_ = nullptr;
+    WriteError error_ = 0;
 };

@@ -7,15 +7,18 @@
 #include "engine/PcmConvert.h"
 #include "engine/ShellServices.h"
 #include "engine/WavFile.h"
+#include "engine/WavWriter.h"
 #include "ui/ExportFormats.h"
 #include "ui/Settings.h"
 #include "ui/TextHelpers.h"
 #include "ui/UserDialogs.h"
+#include "ui/WriteFailures.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -82,15 +85,16 @@ bool openSource(ExportSource& source)
     return true;
 }
 
-// One kind of output file.
+// One kind of output file. write() is false from the first failed write on; finish()
+// gives 0 or the errno value of that failure.
 class ExportOutput {
 public:
     virtual ~ExportOutput() = default;
-    virtual bool prepare(const std::string& path) = 0;
+    virtual WriteError prepare(const std::string& path) = 0;
     virtual uint32_t chunkBytes() const = 0;
     virtual bool progressStep(uint32_t chunk) const = 0;
-    virtual void write(const uint8_t* bytes, uint32_t length) = 0;
-    virtual void finish(const std::string& path) = 0;
+    virtual bool write(const uint8_t* bytes, uint32_t length) = 0;
+    virtual WriteError finish() = 0;
 };
 
 class WavExportOutput : public ExportOutput {
@@ -105,50 +109,43 @@ public:
         out_.blockAlign = uint16_t(v.wavChannels * v.wavBits / 8);
         out_.avgBytesPerSec = v.wavRate * out_.blockAlign;
     }
-    ~WavExportOutput() override
+    WriteError prepare(const std::string& path) override
     {
-        if (file_)
-            std::fclose(file_);
-    }
-    bool prepare(const std::string& path) override
-    {
-        if (!createWav(path.c_str(), out_.samplesPerSec, out_.bitsPerSample, out_.channels))
-            return false;
-        file_ = std::fopen(path.c_str(), "ab");
-        return file_ != nullptr;
+        return wav_.open(path, out_.samplesPerSec, out_.bitsPerSample, out_.channels);
     }
     uint32_t chunkBytes() const override { return WavChunkBytes; }
     bool progressStep(uint32_t) const override { return true; }
-    void write(const uint8_t* bytes, uint32_t length) override
+    bool write(const uint8_t* bytes, uint32_t length) override
     {
         const PcmBytes converted = convertAudio({bytes, length}, in_, out_, 1.0, 1.0, state_);
-        std::fwrite(converted.data(), 1, converted.size(), file_);
+        return wav_.append(converted.data(), converted.size());
     }
-    void finish(const std::string& path) override
-    {
-        std::fclose(file_);
-        file_ = nullptr;
-        finishWav(path.c_str());
-    }
+    WriteError finish() override { return wav_.finish(); }
 
 private:
     WavFormat in_;
     WavFormat out_{};
     ResamplerState state_{};
-    std::FILE* file_ = nullptr;
+    WavWriter wav_;
 };
 
 class Mp3ExportOutput : public ExportOutput {
 public:
     explicit Mp3ExportOutput(Mp3EncoderLibrary* library) : library_(library) {}
-    bool prepare(const std::string& path) override { return mp3_.open(library_, path, mp3ExportConfig(Settings)); }
+    WriteError prepare(const std::string& path) override
+    {
+        errno = 0;
+        if (mp3_.open(library_, path, mp3ExportConfig(Settings)))
+            return 0;
+        return errno ? errno : EIO;
+    }
     uint32_t chunkBytes() const override { return 2 * mp3_.chunkSamples(); }
     bool progressStep(uint32_t chunk) const override { return chunk % 10 == 0; }
-    void write(const uint8_t* bytes, uint32_t length) override
+    bool write(const uint8_t* bytes, uint32_t length) override
     {
-        mp3_.encode(reinterpret_cast<const int16_t*>(bytes), length / 2);
+        return mp3_.encode(reinterpret_cast<const int16_t*>(bytes), length / 2);
     }
-    void finish(const std::string&) override { mp3_.finish(); }
+    WriteError finish() override { return mp3_.finish(); }
 
 private:
     Mp3EncoderLibrary* library_;
@@ -157,24 +154,35 @@ private:
 
 class WmaExportOutput : public ExportOutput {
 public:
-    bool prepare(const std::string& path) override
+    WriteError prepare(const std::string& path) override
     {
         const uint32_t value = exportValues(Settings).wmaKbps;
+        errno = 0;
         writer_ = beginWmaWriting(path.c_str(), value == 32 ? WmaProfile::Stereo64 : WmaProfile::Stereo128);
         ExportRun.sampleTime = 0;
-        return writer_ != nullptr;
+        return writer_ ? 0 : errno ? errno : EIO;
     }
     uint32_t chunkBytes() const override { return WmaChunkBytes; }
     bool progressStep(uint32_t chunk) const override { return chunk % 3 == 0; }
-    void write(const uint8_t* bytes, uint32_t length) override
+    bool write(const uint8_t* bytes, uint32_t length) override
     {
-        writeWmaSample(*writer_, ExportRun.sampleTime, bytes, length);
+        const bool written = writeWmaSample(*writer_, ExportRun.sampleTime, bytes, length);
         ExportRun.sampleTime += WmaChunkTime;
+        if (!written && error_ == 0)
+            error_ = wmaWriteError(*writer_) ? wmaWriteError(*writer_) : EIO;
+        return written;
     }
-    void finish(const std::string&) override { endWmaWriting(writer_); }
+    WriteError finish() override
+    {
+        int error = 0;
+        if (!endWmaWriting(writer_, &error) && error_ == 0)
+            error_ = error ? error : EIO;
+        return error_;
+    }
 
 private:
     WmaWriterPtr writer_;
+    WriteError error_ = 0;
 };
 
 const char* extensionOf(uint32_t format)
@@ -194,6 +202,12 @@ struct RunGuard {
 };
 
 }  // namespace
+
+std::string ExportFailureText(const std::string& path, WriteError error)
+{
+    return WriteFailureText("The Audio could not be Exported to", path, error) +
+           "\n\nThe unfinished file has been removed.";
+}
 
 void exportPump()
 {
@@ -238,10 +252,13 @@ void ExportWorker(uint32_t format, ExportHost& host)
     const std::string path = std::string(Settings.exportFolder) + name + extensionOf(format);
     if (path.size() > 1024)
         return;
-    std::FILE* probe = std::fopen(path.c_str(), "ab");
-    if (!probe)
-        return;
-    std::fclose(probe);
+    // Written under the unfinished name and renamed once complete: an older file of the
+    // same name stays whole until then.
+    const std::string unfinished = unfinishedPath(path);
+    auto fail = [&](WriteError error) {
+        std::remove(unfinished.c_str());
+        ShowMessage(host.messageOwner(), ExportFailureText(path, error).c_str(), WriteFailureTitle);
+    };
 
     std::unique_ptr<ExportOutput> output;
     if (format == ExportMp3)
@@ -250,8 +267,11 @@ void ExportWorker(uint32_t format, ExportHost& host)
         output = std::make_unique<WmaExportOutput>();
     else
         output = std::make_unique<WavExportOutput>(source.format);
-    if (!output->prepare(path))
+    if (const WriteError error = output->prepare(unfinished)) {
+        output.reset();
+        fail(error);
         return;
+    }
 
     host.enterExporting();
     std::vector<int16_t> block;
@@ -265,16 +285,24 @@ void ExportWorker(uint32_t format, ExportHost& host)
                 break;
         }
         const uint32_t bytes = uint32_t(std::min<uint64_t>(output->chunkBytes(), total - pos));
-        output->write(source.chunk(pos, bytes, block), bytes);
+        if (!output->write(source.chunk(pos, bytes, block), bytes))
+            break;
         pos += bytes;
         ++ExportRun.chunk;
     }
     const bool aborted = ExportRun.abortRequested || pos < total;
     host.leaveExporting();
 
-    output->finish(path);
+    WriteError error = output->finish();
     output.reset();
     closeWav(source.recording);
+    if (error == 0)
+        error = completeOutput(unfinished, path);
+    if (error != 0) {
+        host.showProgress(0);
+        fail(error);
+        return;
+    }
 
     host.showProgress(100);
     if (aborted)

@@ -1,9 +1,11 @@
 #include "library/GenreList.h"
 
+#include "engine/FileWrites.h"
 #include "engine/MediaInfo.h"
 #include "engine/ProgramFolder.h"
 #include "engine/RegularFile.h"
 #include "engine/ShellServices.h"
+#include "ui/WriteFailures.h"
 
 #include <QString>
 
@@ -61,6 +63,8 @@ const char* const BuiltInGenres[] = {
 };
 const std::size_t BuiltInGenreCount = sizeof BuiltInGenres / sizeof BuiltInGenres[0];
 
+constexpr const char* GenreWriteFailure = "The Genre List could not be Saved to";
+
 GenreList& Genres() { return programList; }
 
 void bindGenreList(char* area, std::uint32_t* count) { programList = GenreList{area, GenreAreaBytes, count}; }
@@ -74,13 +78,11 @@ bool writeGenreFileIfMissing()
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0)
         return true;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = true;
+    std::string text;
     for (std::size_t i = 0; i < BuiltInGenreCount; ++i)
-        ok = ok && std::fputs(BuiltInGenres[i], f) >= 0 && std::fputs("\r\n", f) >= 0;
-    return std::fclose(f) == 0 && ok;
+        text += std::string(BuiltInGenres[i]) + "\r\n";
+    return ReportWrite(nullptr, GenreWriteFailure, path, replaceFile(path, text.data(), text.size()),
+                       WriteReport::OncePerFile);
 }
 
 std::uint32_t readGenreList()
@@ -138,10 +140,9 @@ void spellGenre(const char* tag, char* out, std::size_t outBytes)
     }
     // Copied first: the list is read again below and tag may point into it.
     copyOut(text, out, outBytes);
-    if (std::FILE* f = std::fopen(genreFilePath().c_str(), "ab")) {
-        std::fputs(text, f);
-        std::fputs("\r\n", f);
-        std::fclose(f);
-    }
+    const std::string path = genreFilePath();
+    const std::string line = std::string(text) + "\r\n";
+    ReportWrite(nullptr, GenreWriteFailure, path, appendToFile(path, line.data(), line.size()),
+                WriteReport::OncePerFile);
     readGenreList();
 }

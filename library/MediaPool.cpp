@@ -1,21 +1,18 @@
 #include "library/MediaPool.h"
 
+#include "engine/FileWrites.h"
 #include "engine/ProgramFolder.h"
 #include "engine/RegularFile.h"
 #include "library/Playlist.h"
 #include "library/PoolIndex.h"
+#include "ui/WriteFailures.h"
 
 #include <QString>
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <memory>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -24,7 +21,6 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-File openFile(const std::string& path, const char* mode) { return File(std::fopen(path.c_str(), mode)); }
 
 // pool.dat is read only when it is a regular file: anything else reads as no pool.
 File openForReading(const std::string& path) { return File(openRegularFile(path.c_str())); }
@@ -78,30 +74,15 @@ std::optional<PoolRecord> findPoolRecord(const char* path, long* index)
 
 bool appendPoolRecord(const PoolRecord& record)
 {
-    const std::string file = poolPath();
+    const std::string path = poolPath();
     poolIndexRefresh();
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    // The record goes after the last whole record: a tail torn by an earlier failed write
-    // is overwritten, so every record stays at a multiple of the record size.
-    struct stat info {};
-    bool written = ::fstat(fd, &info) == 0;
-    const long position = long(info.st_size / off_t(sizeof record));
-    const char* bytes = reinterpret_cast<const char*>(&record);
-    for (size_t done = 0; written && done < sizeof record;) {
-        const ssize_t n = ::pwrite(fd, bytes + done, sizeof record - done, off_t(position) * off_t(sizeof record) + off_t(done));
-        if (n <= 0)
-            written = false;
-        else
-            done += size_t(n);
-    }
-    written = ::close(fd) == 0 && written;
-    if (written)
-        poolIndexAppended(record, position);
+    std::uint64_t at = 0;
+    const WriteError error = appendToFile(path, &record, sizeof record, sizeof record, &at);
+    if (error == 0)
+        poolIndexAppended(record, long(at / sizeof record));
     else
         poolIndexForget();
-    return written;
+    return ReportWrite(nullptr, PoolWriteFailure, path, error, WriteReport::OncePerFile);
 }
 
 PoolRecord poolRecordFromEntry(const PlaylistEntry& entry)
@@ -123,13 +104,10 @@ bool updatePoolFromEntry(const PlaylistEntry& entry)
     long index = 0;
     if (!findPoolRecord(record.path, &index))
         return false;
-    File file = openFile(poolPath(), "r+b");
-    if (!file || std::fseek(file.get(), index * long(sizeof record), SEEK_SET) != 0)
-        return false;
-    bool written = std::fwrite(&record, sizeof record, 1, file.get()) == 1;
-    written = std::fclose(file.release()) == 0 && written;
+    const std::string path = poolPath();
+    const WriteError error = overwriteInFile(path, uint64_t(index) * sizeof record, &record, sizeof record);
     poolIndexRewroteInPlace();
-    return written;
+    return ReportWrite(nullptr, PoolWriteFailure, path, error, WriteReport::OncePerFile);
 }
 
 bool forEachPoolRecord(const std::function<void(const PoolRecord&, long)>& visit)
@@ -160,37 +138,25 @@ std::vector<PoolRecord> readPool()
 
 bool rewritePoolKeeping(const std::vector<long>& keep)
 {
-    const std::string temporary = poolTemporaryPath();
-    auto fail = [&temporary] {
-        std::remove(temporary.c_str());
-        return false;
-    };
-    File source = openForReading(poolPath());
+    const std::string path = poolPath();
+    File source = openForReading(path);
     if (!source)
         return false;
-    File target = openFile(temporary, "wb");
-    if (!target)
-        return fail();
+    // The survivors go to pool2.dat, which replaces pool.dat only once it is complete.
+    FileReplacement target(path, poolTemporaryPath());
     PoolRecord record;
     size_t next = 0;
     for (long position = 0; next < keep.size() && std::fread(&record, sizeof record, 1, source.get()) == 1; ++position) {
         if (keep[next] != position)
             continue;
         ++next;
-        if (std::fwrite(&record, sizeof record, 1, target.get()) != 1)
-            return fail();
+        if (!target.write(&record, sizeof record))
+            break;
     }
     if (std::ferror(source.get()))
-        return fail();
-    // The survivors must be on the disk before they replace the only other copy.
-    if (std::fflush(target.get()) != 0 || fsync(fileno(target.get())) != 0)
-        return fail();
-    if (std::fclose(target.release()) != 0)
-        return fail();
-    std::error_code error;
-    std::filesystem::rename(temporary, poolPath(), error);
-    if (error)
-        return fail();
-    poolIndexForget();
-    return true;
+        return false;
+    const WriteError error = target.commit();
+    if (error == 0)
+        poolIndexForget();
+    return ReportWrite(nullptr, PoolWriteFailure, path, error);
 }

@@ -38,14 +38,19 @@ std::string poolTemporaryPath();
 // match or no readable pool.dat. `index` (optional) receives its position.
 std::optional<PoolRecord> findPoolRecord(const char* path, long* index = nullptr);
 
-// Appends one record at the end of pool.dat (created if missing). False when it cannot.
+// What the message says when pool.dat cannot be written.
+inline constexpr const char* PoolWriteFailure = "The Media Pool Database could not be Saved to";
+
+// Appends one record at the end of pool.dat (created if missing), at the end of its last
+// whole record: a partial record left by an earlier failure is overwritten. False when it
+// cannot; the failure is told once (WriteReport::OncePerFile).
 bool appendPoolRecord(const PoolRecord& record);
 
 // A record made from a play-list entry: path, title, artist, genre, duration, bpm, bpmKnown.
 PoolRecord poolRecordFromEntry(const PlaylistEntry& entry);
 
 // Overwrites, in place, the first record with the entry's path; writes nothing when the
-// pool has none. True when a record was written.
+// pool has none. True when a record was written; a failure is told as for appends.
 bool updatePoolFromEntry(const PlaylistEntry& entry);
 
 // Calls visit(record, position) for every whole record of pool.dat in file order, reading
@@ -57,5 +62,6 @@ std::vector<PoolRecord> readPool();
 
 // Keeps only the records at the positions in `keep` (ascending): the survivors are
 // written to pool2.dat, which then replaces pool.dat in one rename. When anything fails,
-// pool2.dat is removed and pool.dat keeps all its records; returns false.
+// pool2.dat is removed and pool.dat keeps all its records; returns false (a failed write is
+// told).
 bool rewritePoolKeeping(const std::vector<long>& keep);

@@ -3,6 +3,8 @@
 // entries are copied back one by one.
 #include "library/Playlist.h"
 
+#include "ui/Settings.h"
+#include "ui/WriteFailures.h"
 #include "engine/ProgramFolder.h"
 #include "engine/ShellServices.h"
 #include "library/AutoScan.h"
@@ -260,7 +262,9 @@ std::string undoPath(unsigned depth)
 
 void pushUndoSnapshot()
 {
-    if (writePlaylistFile(undoPath(UndoDepth), ThePlaylist))
+    const std::string path = undoPath(UndoDepth);
+    if (ReportWrite(nullptr, "The Undo Step could not be Saved to", path, writePlaylistFile(path, ThePlaylist),
+                    WriteReport::OncePerFile))
         ++UndoDepth;
 }
 
@@ -274,10 +278,24 @@ void undoPlaylist()
     PlaylistModified = true;
 }
 
+void setCurrentPlaylistFile(const std::string& path)
+{
+    PlaylistFileKnown = true;
+    PlaylistFilePath = path;
+    copyTextField(Settings.playlistFile, sizeof Settings.playlistFile, path.c_str());
+}
+
+void forgetCurrentPlaylistFile()
+{
+    PlaylistFileKnown = false;
+    PlaylistFilePath.clear();
+    std::memset(Settings.playlistFile, 0, sizeof Settings.playlistFile);
+}
+
 void clearPlaylist()
 {
     PlaylistModified = false;
-    PlaylistFileKnown = false;
+    forgetCurrentPlaylistFile();
     std::memset(&ThePlaylist, 0, sizeof(Playlist));
     redrawPlaylist();
 }

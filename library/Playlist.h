@@ -83,5 +83,10 @@ std::string playlistSortKey(const PlaylistEntry& entry, PlaylistSortColumn colum
 void pushUndoSnapshot();
 void undoPlaylist();
 
+// The current play-list file: PlaylistFileKnown, PlaylistFilePath and the settings' field
+// that keeps the path (written to settings.dat with the next settings write).
+void setCurrentPlaylistFile(const std::string& path);
+void forgetCurrentPlaylistFile();
+
 // Zeroes the whole block and the file flags (the New command after any question).
 void clearPlaylist();

@@ -10,6 +10,7 @@
 #include "ui/Settings.h"
 #include "ui/TextHelpers.h"
 #include "ui/UserDialogs.h"
+#include "ui/WriteFailures.h"
 
 #include <QDesktopServices>
 #include <QString>
@@ -127,7 +128,7 @@ void savePlaylistCommand(QWidget* owner)
         if (PlaylistModified && !AskQuestion(owner, "Save Changes?", " Confirm Save"))
             return;
     }
-    if (!writePlaylistFile(target, ThePlaylist))
+    if (!ReportWrite(owner, PlaylistSaveFailure, target, writePlaylistFile(target, ThePlaylist)))
         return;
     PlaylistModified = false;
     RefreshPlaylistFiles();
@@ -156,8 +157,7 @@ bool loadPlaylistCommand(QWidget* owner)
     const std::string path = PlaylistFolder() + SavedPlaylistList.name[item];
     if (!readPlaylistFile(path, ThePlaylist))
         return false;
-    PlaylistFileKnown = true;
-    PlaylistFilePath = path;
+    setCurrentPlaylistFile(path);
     PlaylistModified = false;
     selectNoEntries();
     ThePlaylist.topRow = 0;

@@ -22,7 +22,11 @@ void moveSelectedToPositionCommand(QWidget* owner);
 void deleteSelectedCommand(QWidget* owner);
 void deleteAllCommand(QWidget* owner);
 
-// Save, and Save As (always asks for a name; the current file stays what it was).
+// What the message says when a play list cannot be written.
+inline constexpr const char* PlaylistSaveFailure = "The Playlist could not be Saved to";
+
+// Save, and Save As (always asks for a name; the current file stays what it was). A file
+// that cannot be written is told with the reason, and the list stays modified.
 void savePlaylistCommand(QWidget* owner);
 void savePlaylistAsCommand(QWidget* owner);
 

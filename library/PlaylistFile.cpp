@@ -3,6 +3,7 @@
 // below are checked against the table at compile time.
 #include "library/PlaylistFile.h"
 
+#include "engine/FileWrites.h"
 #include "engine/RegularFile.h"
 
 #include <algorithm>
@@ -136,14 +137,10 @@ int mendPlaylist(Playlist& list)
     return mended;
 }
 
-bool writePlaylistFile(const std::string& path, const Playlist& list)
+WriteError writePlaylistFile(const std::string& path, const Playlist& list)
 {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
     const std::vector<uint8_t> bytes = packPlaylist(list);
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
+    return replaceFile(path, bytes.data(), bytes.size());
 }
 
 bool readPlaylistFile(const std::string& path, Playlist& list)

@@ -1,6 +1,7 @@
 #pragma once
 // The ".mxp" file: the Playlist block, little-endian, each field stored for all 256 slots
 // together (slot 0 first), no magic and no version. 8 + 256 x 5004 = 1281032 bytes.
+#include "engine/FileWrites.h"
 #include "library/Playlist.h"
 
 #include <cstdint>
@@ -46,7 +47,8 @@ enum PlaylistMend : int {
 // Makes a block read from disk safe to use: nothing may read past a slot or a field.
 int mendPlaylist(Playlist& list);
 
-// Writes the block to a file in one piece; false when the file cannot be written.
-bool writePlaylistFile(const std::string& path, const Playlist& list);
+// Writes the block to a file in one piece, whole or not at all: the old file stays as it
+// was until the new one is complete. 0, or the errno value of the failure.
+WriteError writePlaylistFile(const std::string& path, const Playlist& list);
 // Reads up to 1281032 bytes of a file over the block (mended); false when it cannot be opened.
 bool readPlaylistFile(const std::string& path, Playlist& list);

@@ -1,5 +1,7 @@
 #include "library/SearchResults.h"
 
+#include "ui/WriteFailures.h"
+#include "engine/FileWrites.h"
 #include "engine/ProgramFolder.h"
 #include "engine/RegularFile.h"
 
@@ -7,21 +9,21 @@
 
 std::string searchResultsPath() { return ProgramFolder() + "search.dat"; }
 
+namespace {
+constexpr const char* SearchWriteFailure = "The Search Results could not be Saved to";
+}  // namespace
+
 bool clearSearchResults()
 {
-    std::FILE* file = std::fopen(searchResultsPath().c_str(), "wb+");
-    if (!file)
-        return false;
-    return std::fclose(file) == 0;
+    const std::string path = searchResultsPath();
+    return ReportWrite(nullptr, SearchWriteFailure, path, replaceFile(path, nullptr, 0), WriteReport::OncePerFile);
 }
 
 bool appendSearchResult(const PoolRecord& record)
 {
-    std::FILE* file = std::fopen(searchResultsPath().c_str(), "ab");
-    if (!file)
-        return false;
-    const bool written = std::fwrite(&record, sizeof record, 1, file) == 1;
-    return std::fclose(file) == 0 && written;
+    const std::string path = searchResultsPath();
+    return ReportWrite(nullptr, SearchWriteFailure, path, appendToFile(path, &record, sizeof record, sizeof record),
+                       WriteReport::OncePerFile);
 }
 
 std::vector<PoolRecord> readSearchResults()

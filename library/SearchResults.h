@@ -10,10 +10,11 @@
 
 std::string searchResultsPath();
 
-// Creates or truncates search.dat; false when it cannot be written.
+// Empties search.dat; false when it cannot be written (told once, as for every failure of
+// this file).
 bool clearSearchResults();
 
-// Appends one record; false when it cannot be written.
+// Appends one record after the last whole one; false when it cannot be written.
 bool appendSearchResult(const PoolRecord& record);
 
 // Every whole record of search.dat (none when it is missing or unreadable).

@@ -1,5 +1,6 @@
 #include "resources/FirstRunContent.h"
 
+#include "engine/FileWrites.h"
 #include "engine/ProgramFolder.h"
 #include "library/PlaylistFile.h"
 #include "resources/FirstRunMedia.h"
@@ -7,23 +8,17 @@
 #include "resources/content/DemoSongs.h"
 #include "sampler/PackedSamples.h"
 
-#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
 
 namespace {
 
-// Creates or truncates the file and writes the bytes; a file that cannot be created is
-// left out, as every first-run file is.
+// Writes the file whole or not at all; a file that cannot be written is left out, as
+// every first-run file is.
 void writeWhole(const std::string& path, std::span<const std::uint8_t> bytes)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return;
-    if (!bytes.empty())
-        std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+    (void)replaceFile(path, bytes.data(), bytes.size());
 }
 
 void writeBank(const std::string& home, ShippedBank which, const std::string& samples)
@@ -45,8 +40,7 @@ void writeFirstRunContent()
     auto demo = std::make_unique<Playlist>();
     makeDemoPlaylist(*demo, compressed);
     ThePlaylist = *demo;
-    PlaylistFileKnown = true;
-    PlaylistFilePath = home + "PLAYLIST/Demo Playlist.mxp";
+    setCurrentPlaylistFile(home + "PLAYLIST/Demo Playlist.mxp");
     writePlaylistFile(PlaylistFilePath, ThePlaylist);
 
     writeBank(home, ShippedBank::Drums, samples);

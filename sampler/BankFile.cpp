@@ -1,5 +1,6 @@
 #include "sampler/BankFile.h"
 
+#include "engine/FileWrites.h"
 #include "engine/ProgramFolder.h"
 #include "engine/RegularFile.h"
 #include "engine/SampleBank.h"
@@ -60,16 +61,15 @@ void clearBank()
 
 std::string bankFilePath(const char* bankName) { return ProgramFolder() + bankName + ".sbl"; }
 
-bool writeBankFile(const char* bankName)
+WriteError writeBankFile(const char* bankName)
 {
-    std::FILE* file = std::fopen(bankFilePath(bankName).c_str(), "wb+");
-    if (!file)
-        return false;
+    FileReplacement file(bankFilePath(bankName));
+    if (file.error() != 0)
+        return file.error();
     for (SampleSlot& slot : sampleBank.slots)
         slot.sounding = 0;
-    bool ok = std::fwrite(&sampleBank, 1, sizeof sampleBank, file) == sizeof sampleBank;
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+    file.write(&sampleBank, sizeof sampleBank);
+    return file.commit();
 }
 
 bool readBankFile(const char* bankName)

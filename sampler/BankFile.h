@@ -1,6 +1,8 @@
 #pragma once
 // The bank as a whole: clearing it, the .sbl bank files (ProgramFolder + name + ".sbl",
 // the 19996-byte image of sampleBank) and the memory text of the panel.
+#include "engine/FileWrites.h"
+
 #include <string>
 
 // Empties all eight slots: not sounding, not loaded, no name or source, both buffers
@@ -11,9 +13,10 @@ void clearBank();
 // ProgramFolder + name + ".sbl".
 std::string bankFilePath(const char* bankName);
 
-// Creates or truncates the bank file; when it is open, stops every slot and writes the
-// image. False (and nothing changed) when the file cannot be created or written.
-bool writeBankFile(const char* bankName);
+// Writes the bank file whole or not at all: once the new file is open, stops every slot and
+// writes the image, and the new file replaces the old one only when it is complete. 0, or
+// the errno value of the failure (nothing changed when the file could not be created).
+WriteError writeBankFile(const char* bankName);
 
 // Reads up to 19996 bytes of the bank file over the bank (a shorter file leaves the rest
 // as it was). The running program's slot pictures and Monitor switch are kept; every slot

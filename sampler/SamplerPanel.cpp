@@ -16,6 +16,7 @@
 #include "ui/Settings.h"
 #include "ui/TextHelpers.h"
 #include "ui/UserDialogs.h"
+#include "ui/WriteFailures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -232,7 +233,8 @@ void SamplerPanel::saveBank()
     if (!AskQuestion(this, JoinText("Save Current SampleBank to '", name.constData(), "'"),
                      JoinText(" Save ", name.constData())))
         return;
-    if (!writeBankFile(name.constData()))
+    if (!ReportWrite(this, "The SampleBank could not be Saved to", bankFilePath(name.constData()),
+                     writeBankFile(name.constData())))
         return;
     refreshBankList();
     selectBankStartingWith(QString::fromUtf8(name));

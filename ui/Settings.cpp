@@ -10,6 +10,7 @@
 #include "engine/RegularFile.h"
 #include "engine/ShellServices.h"
 #include "ui/SavedControls.h"
+#include "ui/WriteFailures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,13 +110,12 @@ bool terminated(const char (&area)[N])
     return std::memchr(area, 0, N) != nullptr;
 }
 
-bool writeRecord(const SettingsRecord& record)
+// The old settings.dat stays whole until the new one is complete.
+void writeRecord(const SettingsRecord& record)
 {
-    std::FILE* file = std::fopen(settingsPath().c_str(), "wb");
-    if (!file)
-        return false;
-    bool written = std::fwrite(&record, sizeof record, 1, file) == 1;
-    return std::fclose(file) == 0 && written;
+    const std::string path = settingsPath();
+    ReportWrite(nullptr, SettingsWriteFailure, path, replaceFile(path, &record, sizeof record),
+                WriteReport::OncePerFile);
 }
 
 // The 8-byte fields: CommitSettings moves each of them in one store.

@@ -121,7 +121,7 @@ inline bool RestartNeeded = false;
 void SetDefaultSettings(SettingsRecord& record);
 
 // Fills `Settings` from settings.dat. A missing file is created with the defaults (kept in
-// memory when it cannot be created); a shorter file fills only the bytes it holds. Fields
+// memory when it cannot be written, which is told); a shorter file fills only the bytes it holds. Fields
 // out of their ranges are repaired to their defaults (RepairSettings).
 void LoadSettings();
 
@@ -131,9 +131,12 @@ void LoadSettings();
 // number that is not finite or outside its range. Returns the number of fields repaired.
 int RepairSettings(SettingsRecord& record, int outputDevices, int inputDevices);
 
+// What the message says when settings.dat cannot be written.
+inline constexpr const char* SettingsWriteFailure = "The Settings could not be Saved to";
+
 // Saves the control values (through the reader installed by the skin), derives
-// `enableDeckAutoStart` from the decks, and writes settings.dat; a file that cannot be
-// written is left alone without a message.
+// `enableDeckAutoStart` from the decks, and writes settings.dat whole or not at all: a
+// failed write leaves the old file as it was and is told once (WriteReport::OncePerFile).
 void StoreSettings();
 
 // The options the engine reads go into its own record (engine/EngineOptions.h, and the

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadialGradient>
 
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -23,9 +24,15 @@ UserDialogResponder& installedResponder()
 std::optional<UserDialogReply> answerFromResponder(UserDialogKind kind, const char* text, const char* title)
 {
     auto& responder = installedResponder();
-    if (!responder)
+    if (responder)
+        return responder(UserDialogRequest{kind, text ? text : "", title ? title : ""});
+    if (!DialogsUnattended)
         return std::nullopt;
-    return responder(UserDialogRequest{kind, text ? text : "", title ? title : ""});
+    // Nobody is there to answer: a message goes to the error output, a question is
+    // declined and a text is not given.
+    if (kind == UserDialogKind::Message)
+        std::fprintf(stderr, "mixora2:%s: %s\n", title ? title : "", text ? text : "");
+    return UserDialogReply{};
 }
 
 // The dialogs' pictures 343 (question) and 345 (information): a lit disc with a glyph.

@@ -19,6 +19,11 @@ void ShowMessage(QWidget* owner, const char* text, const char* title);
 // focus; "OK" returns the text (possibly empty), "Cancel" and the close box return nothing.
 std::optional<std::string> AskText(QWidget* owner, const char* prompt, const char* title);
 
+// Set while the program ends by a signal (a logout): nobody is there to answer, so no
+// dialog waits. A message is written to the error output, a question is declined
+// (answer 0) and a text is not given.
+inline bool DialogsUnattended = false;
+
 // The message after a name that cannot be a file name.
 inline constexpr const char* InvalidNameMessage =
     "Invalid Name, Please enter again making sure that the name contains no invalid characters";

@@ -28,15 +28,15 @@ public:
     CountingWavOutput() : CdWavOutput(44100, 16, 2) {}
     std::vector<uint32_t> writes;
     int finishes = 0;
-    void write(const uint8_t* pcm, uint32_t sectors) override
+    bool write(const uint8_t* pcm, uint32_t sectors) override
     {
         writes.push_back(sectors);
-        CdWavOutput::write(pcm, sectors);
+        return CdWavOutput::write(pcm, sectors);
     }
-    void finish() override
+    WriteError finish() override
     {
         ++finishes;
-        CdWavOutput::finish();
+        return CdWavOutput::finish();
     }
 };
 

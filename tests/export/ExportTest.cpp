@@ -3,12 +3,16 @@
 // missing encoder library, and the summaries and settings dialogs.
 #include <gtest/gtest.h>
 
+#include "engine/DeckLoader.h"
+#include "engine/FileWrites.h"
 #include "engine/Mp3Encoder.h"
 #include "engine/ShellServices.h"
 #include "engine/WavFile.h"
 #include "export/ExportDialog.h"
+#include "export/ExportWorker.h"
 #include "tests/export/ExportFixture.h"
 #include "tests/support/ExportFolder.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestHome.h"
 #include "ui/ExportFormats.h"
 #include "ui/ExportSettingsDialogs.h"
@@ -26,7 +30,11 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <filesystem>
 #include <functional>
 
@@ -184,6 +192,76 @@ TEST_F(ExportTest, StoppedMp3IsAPlayableFile)
     const int64_t frames = decodedFrames(folder + "Stopped.mp3");
     EXPECT_GE(frames, 20 * 1152);
     EXPECT_LE(frames, 23 * 1152);
+}
+
+// Each format onto a full disk: the message names the file and the reason, no success is
+// claimed, an older file of the same name stays whole and the unfinished file is gone.
+TEST_F(ExportTest, FullDiskKeepsTheOlderFileAndLeavesNothingUnfinished)
+{
+    LoadedDeck loaded(DeckA, sine(44100 * 22));
+    selectOnDeck(loaded, 44100 * 20);
+    for (uint32_t format : {ExportWav, ExportMp3, ExportWma}) {
+        const std::string extension = format == ExportMp3 ? ".mp3" : format == ExportWma ? ".wma" : ".wav";
+        SCOPED_TRACE(extension);
+        const std::string path = folder + "Mix" + extension;
+        writeWav(path, 44100, 16, 2, std::vector<uint8_t>(1000, 7));
+        const auto older = readFile(path);
+        log.heard.clear();
+        {
+            testsupport::FileSizeLimit full(200000);
+            runExport("Mix", format);
+        }
+        EXPECT_EQ(log.last(), std::string(" ERROR|") + ExportFailureText(path, EFBIG));
+        EXPECT_EQ(log.heard.size(), 1u);
+        EXPECT_EQ(readFile(path), older);
+        EXPECT_FALSE(fs::exists(unfinishedPath(path)));
+    }
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder))
+        ++files;
+    EXPECT_EQ(files, 3);
+}
+
+// An export killed half-way leaves its clearly marked unfinished WAV, valid up to its
+// last chunk, and the deck loader takes it.
+TEST_F(ExportTest, KilledWavExportLeavesAFileTheDeckLoads)
+{
+    LoadedDeck loaded(DeckA, sine(44100 * 10));
+    selectOnDeck(loaded, 44100 * 8);
+    struct Host : ExportHost {
+        std::string exportName() override { return "Killed"; }
+        void focusName() override {}
+        void enterExporting() override {}
+        void leaveExporting() override {}
+        void showProgress(int) override {}
+        QWidget* messageOwner() override { return nullptr; }
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int pumps = 0;
+        onPump = [&] {
+            if (++pumps == 5)
+                raise(SIGKILL);  // four chunks are in the file
+        };
+        Host host;
+        ExportWorker(ExportWav, host);
+        _exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const std::string path = folder + "Killed (unfinished).wav";
+    EXPECT_FALSE(fs::exists(folder + "Killed.wav"));
+    WavReaderPtr wav = openWav(path.c_str());
+    ASSERT_TRUE(wav);
+    EXPECT_EQ(wav->dataBytes, 4u * WavChunkBytes);
+    wav.reset();
+
+    loadDeck(decks[DeckB], path.c_str(), DeckB);
+    EXPECT_EQ(decks[DeckB].loadComplete.load(), 1u);
+    EXPECT_EQ(decks[DeckB].pcmBytes.load(), 4u * WavChunkBytes + 4u);  // with the loader's spare frame
+    freeDeckBuffers(decks[DeckB]);
 }
 
 TEST_F(ExportTest, VariableBitRateChangesOnlyTheTag)

@@ -3,6 +3,8 @@
 #include "library/Playlist.h"
 #include "library/PlaylistCommands.h"
 #include "library/PlaylistFile.h"
+#include "ui/Settings.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScriptedUser.h"
 #include "tests/support/TestHome.h"
 #include "ui/FileLists.h"
@@ -12,6 +14,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -31,6 +35,12 @@ void fillList(int count)
         e.bpmKnown = 1;
     }
     ThePlaylist.count = count;
+}
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::unique_ptr<Playlist> fileImage(const std::string& name)
@@ -56,8 +66,7 @@ protected:
         std::filesystem::create_directories(testsupport::homePath("UNDO"));
         UndoDepth = 0;
         PlaylistModified = false;
-        PlaylistFileKnown = false;
-        PlaylistFilePath.clear();
+        forgetCurrentPlaylistFile();
         RefreshPlaylistFiles();
     }
 };
@@ -103,6 +112,70 @@ TEST_F(PlaylistCommands, SaveAsAnotherNameKeepsTheLoadedFileForTheNextSave)
     EXPECT_EQ(SavedPlaylistList.selected[1], 0u);
 }
 
+// Saves onto a full disk: the message names the file and the reason, no success is
+// claimed, the list stays modified, the old file stays whole and nothing else is left.
+TEST_F(PlaylistCommands, SaveOnAFullDiskKeepsTheOldFileAndSaysWhy)
+{
+    fillList(4);
+    ScriptedUser user;
+    user.type("Set");
+    user.ok();
+    savePlaylistCommand(nullptr);
+    const std::string path = testsupport::homePath("PLAYLIST/Set.mxp").string();
+    const auto before = fileBytes(path);
+    selectSaved("Set.mxp");
+    ASSERT_TRUE(loadPlaylistCommand(nullptr));
+
+    fillList(9);
+    PlaylistModified = true;
+    user.yes();  // "Save Changes?"
+    user.ok();   // the error
+    user.type("Other");
+    user.ok();
+    {
+        testsupport::FileSizeLimit full(100000);
+        savePlaylistCommand(nullptr);
+        savePlaylistAsCommand(nullptr);
+    }
+    ASSERT_EQ(user.asked.size(), 6u);
+    const std::string reason = "\n\nThe file is larger than the system allows";
+    EXPECT_EQ(user.asked[3].title, " ERROR");
+    EXPECT_EQ(user.asked[3].text, std::string(PlaylistSaveFailure) + "\n\n" + path + reason);
+    EXPECT_EQ(user.asked[5].text, std::string(PlaylistSaveFailure) + "\n\n" +
+                                      testsupport::homePath("PLAYLIST/Other.mxp").string() + reason);
+    EXPECT_TRUE(PlaylistModified);
+    EXPECT_EQ(fileBytes(path), before);
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(testsupport::homePath("PLAYLIST")))
+        ++files;
+    EXPECT_EQ(files, 1);
+}
+
+// The settings keep the current play-list file: Load sets it, New clears it, Save As
+// leaves it.
+TEST_F(PlaylistCommands, SettingsKeepTheCurrentPlaylistFile)
+{
+    fillList(2);
+    ScriptedUser user;
+    user.type("Keep");
+    user.ok();
+    savePlaylistCommand(nullptr);
+    EXPECT_STREQ(Settings.playlistFile, "");
+    selectSaved("Keep.mxp");
+    ASSERT_TRUE(loadPlaylistCommand(nullptr));
+    const std::string path = testsupport::homePath("PLAYLIST/Keep.mxp").string();
+    EXPECT_EQ(std::string(Settings.playlistFile), path);
+    PlaylistModified = true;
+    user.type("Copy");
+    user.ok();
+    savePlaylistAsCommand(nullptr);
+    EXPECT_EQ(std::string(Settings.playlistFile), path);
+    user.yes();  // the changes will be lost
+    newPlaylistCommand(nullptr);
+    EXPECT_STREQ(Settings.playlistFile, "");
+    EXPECT_FALSE(PlaylistFileKnown);
+}
+
 TEST_F(PlaylistCommands, AnExistingNameInAnyCaseAsksBeforeOverwriting)
 {
     fillList(2);
@@ -129,7 +202,7 @@ TEST_F(PlaylistCommands, LoadAsksOverChangesClearsSelectionAndFillsThePool)
     fillList(12);
     ThePlaylist.topRow = 9;
     ThePlaylist.entries[4].selected = 1;
-    ASSERT_TRUE(writePlaylistFile(testsupport::homePath("PLAYLIST/set.mxp").string(), ThePlaylist));
+    ASSERT_EQ(writePlaylistFile(testsupport::homePath("PLAYLIST/set.mxp").string(), ThePlaylist), 0);
     // One of the list's files is known to the pool already (in another letter case).
     PoolRecord known{};
     std::strcpy(known.path, "/MUSIC/SONG3.MP3");

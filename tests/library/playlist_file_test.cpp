@@ -100,7 +100,7 @@ TEST(PlaylistFile, EveryFieldOfTheFirstAndLastSlotLiesAtItsOffset)
     EXPECT_EQ(std::memcmp(back.get(), list.get(), sizeof(Playlist)), 0);
 
     const std::string file = testsupport::homePath("round.mxp").string();
-    ASSERT_TRUE(writePlaylistFile(file, *list));
+    ASSERT_EQ(writePlaylistFile(file, *list), 0);
     std::ifstream in(file, std::ios::binary);
     std::vector<uint8_t> onDisk((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(onDisk, bytes);
@@ -179,7 +179,7 @@ TEST(PlaylistFile, AShortFileLeavesTheRestOfTheBlockAndALongOneIsCut)
     EXPECT_EQ(std::memcmp(before.get(), incoming.get(), sizeof(Playlist)), 0);
 
     EXPECT_FALSE(readPlaylistFile(testsupport::homePath("missing.mxp").string(), *before));
-    EXPECT_FALSE(writePlaylistFile(testsupport::homePath("no/such/folder/x.mxp").string(), *before));
+    EXPECT_NE(writePlaylistFile(testsupport::homePath("no/such/folder/x.mxp").string(), *before), 0);
 }
 
 }  // namespace

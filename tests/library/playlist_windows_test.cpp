@@ -297,7 +297,7 @@ TEST_F(PlaylistWindowsTest, SavedListShowsEveryEntryAndTheTotals)
     }
     const std::string path = homePath("PLAYLIST/Friday Set.mxp").string();
     std::filesystem::create_directories(homePath("PLAYLIST"));
-    ASSERT_TRUE(writePlaylistFile(path, ThePlaylist));
+    ASSERT_EQ(writePlaylistFile(path, ThePlaylist), 0);
     std::swap(saved, ThePlaylist);  // the live list stays as it was
 
     QStringList numbers, indexes, titles, bpms, types;

@@ -1,6 +1,8 @@
 #include "library/MediaPool.h"
 
 #include "library/Playlist.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/ScriptedUser.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -130,9 +132,60 @@ TEST(MediaPool, UnwritableTemporaryFileLosesNothing)
     for (int i = 0; i < 3; ++i)
         appendPoolRecord(makeRecord(("/music/" + std::to_string(i) + ".wav").c_str(), 100 + i));
     std::filesystem::create_directory(poolTemporaryPath());  // pool2.dat cannot be created
+    testsupport::MessageLog log;
     EXPECT_FALSE(rewritePoolKeeping({1}));
     EXPECT_EQ(readPool().size(), 3u);
     EXPECT_EQ(poolSize(), 3u * 1812u);
+    ASSERT_EQ(log.heard.size(), 1u);
+    EXPECT_EQ(log.heard[0].title, " ERROR");
+    EXPECT_NE(log.heard[0].text.find(poolPath()), std::string::npos) << log.heard[0].text;
+}
+
+// A pool.dat ending in a torn record: the next appends start at the last whole record, and
+// both read back.
+TEST(MediaPool, TornTailIsOverwrittenByTheNextAppends)
+{
+    appendPoolRecord(makeRecord("/music/a.wav", 100));
+    appendPoolRecord(makeRecord("/music/b.wav", 110));
+    std::filesystem::resize_file(poolPath(), 2 * 1812 + 700);
+    ASSERT_TRUE(appendPoolRecord(makeRecord("/music/c.wav", 120)));
+    ASSERT_TRUE(appendPoolRecord(makeRecord("/music/d.wav", 130)));
+    EXPECT_EQ(poolSize(), 4u * 1812u);
+    const auto records = readPool();
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_STREQ(records[2].path, "/music/c.wav");
+    EXPECT_STREQ(records[3].path, "/music/d.wav");
+    long index = -1;
+    ASSERT_TRUE(findPoolRecord("/MUSIC/D.WAV", &index));
+    EXPECT_EQ(index, 3);
+    EXPECT_EQ(findPoolRecord("/music/c.wav")->bpm, 120.0);
+}
+
+// Appends and updates on a full disk: told once, and pool.dat keeps exactly its records.
+TEST(MediaPool, FullDiskIsToldOnceAndTearsNoRecord)
+{
+    for (int i = 0; i < 3; ++i)
+        appendPoolRecord(makeRecord(("/music/" + std::to_string(i) + ".wav").c_str(), 100 + i));
+    const auto before = readPool();
+    testsupport::MessageLog log;
+    {
+        testsupport::FileSizeLimit full(3 * 1812 + 1000);
+        EXPECT_FALSE(appendPoolRecord(makeRecord("/music/new.wav", 90)));
+        EXPECT_FALSE(appendPoolRecord(makeRecord("/music/newer.wav", 91)));
+    }
+    EXPECT_EQ(poolSize(), 3u * 1812u);
+    ASSERT_EQ(log.heard.size(), 1u);
+    EXPECT_EQ(log.heard[0].title, " ERROR");
+    EXPECT_EQ(log.heard[0].text, std::string(PoolWriteFailure) + "\n\n" + poolPath() +
+                                     "\n\nThe file is larger than the system allows");
+    // Writing works again: the next failure is told again.
+    ASSERT_TRUE(appendPoolRecord(makeRecord("/music/new.wav", 90)));
+    {
+        testsupport::FileSizeLimit full(4 * 1812);
+        EXPECT_FALSE(appendPoolRecord(makeRecord("/music/newer.wav", 91)));
+    }
+    EXPECT_EQ(log.heard.size(), 2u);
+    EXPECT_EQ(readPool().size(), 4u);
 }
 
 // What a lookup must answer, found the slow way: the first whole record whose path

@@ -70,7 +70,7 @@ TEST_F(BankFile, WritesTheWholeImageAtItsOffsets)
     sampleBank.selectedBank = 3;
     sampleBank.samplerToMonitor = 1;
 
-    ASSERT_TRUE(writeBankFile("my bank"));
+    ASSERT_EQ(writeBankFile("my bank"), 0);
     std::vector<unsigned char> image = fileBytes(testsupport::testHome() + "my bank.sbl");
     ASSERT_EQ(image.size(), 19996u);
     for (uint32_t k = 0; k < kSampleSlots; ++k) {
@@ -111,7 +111,7 @@ TEST_F(BankFile, ReadBringsBackTheLastingFieldsAndClearsTheRunTimeOnes)
         fillSlot(k);
     sampleBank.selectedBank = 5;
     sampleBank.samplerToMonitor = 1;
-    ASSERT_TRUE(writeBankFile("round"));
+    ASSERT_EQ(writeBankFile("round"), 0);
     // the sounding flags in the file come from a bank that was playing
     std::vector<unsigned char> image = fileBytes(testsupport::testHome() + "round.sbl");
     uint32_t one = 1;
@@ -160,7 +160,7 @@ TEST_F(BankFile, ShortFileFillsOnlyWhatItHolds)
 {
     fillSlot(0);
     fillSlot(1);
-    ASSERT_TRUE(writeBankFile("short"));
+    ASSERT_EQ(writeBankFile("short"), 0);
     std::vector<unsigned char> image = fileBytes(testsupport::testHome() + "short.sbl");
     image.resize(2496 + 1060 + 5);  // slot 0 whole, slot 1 up to the first 5 bytes of its name
     writeBytes(testsupport::testHome() + "short.sbl", image);
@@ -205,7 +205,7 @@ TEST_F(BankFile, WhatIsNoRegularFileReadsAsMissing)
 TEST_F(BankFile, UnwritableFileChangesNothing)
 {
     fillSlot(4);
-    EXPECT_FALSE(writeBankFile("no such folder/bank"));
+    EXPECT_NE(writeBankFile("no such folder/bank"), 0);
     EXPECT_EQ(sampleSlot(4).sounding.load(), 1u);
 }
 

@@ -5,6 +5,7 @@
 #include "sampler/SamplerPanel.h"
 #include "sampler/ShadedButton.h"
 #include "tests/sampler/SamplerDialogs.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/sampler/SamplerFixtures.h"
 #include "tests/sampler/SamplerTestBank.h"
 #include "ui/Settings.h"
@@ -202,11 +203,41 @@ TEST_F(SamplerPanelTest, SaveWritesTheBankAndSelectsIt)
     EXPECT_FALSE(std::filesystem::exists(testsupport::testHome() + "Third.sbl"));
 }
 
+// A bank saved onto a full disk: the old bank file stays whole, the message says why, and
+// no success is claimed.
+TEST_F(SamplerPanelTest, SaveOnAFullDiskKeepsTheOldBankAndSaysWhy)
+{
+    importSine(1, "Hat.wav");
+    DialogLog dialogs;
+    SamplerPanel panel(nullptr);
+    bankList(&panel)->setEditText("Live Set");
+    panel.saveBank();
+    const std::string path = testsupport::testHome() + "Live Set.sbl";
+    const std::vector<char> before = bytesOf(path);
+    ASSERT_EQ(before.size(), 19996u);
+
+    setText(sampleSlot(1).name, sizeof sampleSlot(1).name, "Changed");
+    dialogs.requests.clear();
+    {
+        testsupport::FileSizeLimit full(8192);
+        panel.saveBank();
+    }
+    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_TRUE(dialogs.saw("The SampleBank could not be Saved to\n\n" + path +
+                                "\n\nThe file is larger than the system allows",
+                            " ERROR"));
+    EXPECT_FALSE(dialogs.saw("SampleBank Saved Successfully!", " SUCCESS"));
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(testsupport::testHome()))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 1);
+}
+
 TEST_F(SamplerPanelTest, DeleteRemovesTheFileAndKeepsTheBankInMemory)
 {
     importSine(1, "Hat.wav");
-    ASSERT_TRUE(writeBankFile("Gone"));
-    ASSERT_TRUE(writeBankFile("Stays"));
+    ASSERT_EQ(writeBankFile("Gone"), 0);
+    ASSERT_EQ(writeBankFile("Stays"), 0);
     DialogLog dialogs;
     SamplerPanel panel(nullptr);
     bankList(&panel)->setEditText("Gone");
@@ -243,7 +274,7 @@ TEST_F(SamplerPanelTest, LoadReimportsEverySlotAndAppliesItsParameters)
     setText(sampleSlot(0).name, 256, "Hit It");
     sampleSlot(0).startPitch = sampleSlot(0).endPitch = 1.08;
     sampleSlot(6).pan = 0.0;
-    ASSERT_TRUE(writeBankFile("Live"));
+    ASSERT_EQ(writeBankFile("Live"), 0);
     std::filesystem::remove(samplePath("Missing.wav"));
 
     DialogLog dialogs;
@@ -329,7 +360,7 @@ TEST_F(SamplerPanelTest, ShippedBanksLoadAllSixteenSounds)
             setText(sampleSlot(k).sourcePath, 1024, samplePath(bank.entries[k][1]));
             resetSlotParameters(k);
         }
-        ASSERT_TRUE(writeBankFile(bank.name));
+        ASSERT_EQ(writeBankFile(bank.name), 0);
     }
     std::memset(static_cast<void*>(&sampleBank), 0, sizeof sampleBank);
 

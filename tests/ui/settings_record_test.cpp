@@ -5,6 +5,8 @@
 #include "engine/AudioDevices.h"
 #include "engine/Deck.h"
 #include "engine/ProgramFolder.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/ScriptedUser.h"
 #include "tests/support/TestHome.h"
 
 #include <gtest/gtest.h>
@@ -294,12 +296,53 @@ TEST_F(SettingsFile, GarbageFileNeverCrashesAndYieldsUsableValues)
 TEST_F(SettingsFile, SettingsPathThatIsAFolderNeverBreaksTheRun)
 {
     std::filesystem::create_directory(file());  // settings.dat can be neither read nor written
+    testsupport::MessageLog log;
     LoadSettings();
     EXPECT_EQ(Settings.blockBytes, 8192u);
     EXPECT_EQ(double(Settings.autoCrossSpeed), 15.0);
     Settings.blockCount = 3;
-    StoreSettings();  // fails silently
+    StoreSettings();  // fails again: told once only
     EXPECT_EQ(Settings.blockCount, 3u);
+    ASSERT_EQ(log.heard.size(), 1u);
+    EXPECT_EQ(log.heard[0].title, " ERROR");
+    EXPECT_EQ(log.heard[0].text, std::string(SettingsWriteFailure) + "\n\n" + file().string() +
+                                     "\n\nA folder of that name is in the way");
+    EXPECT_TRUE(std::filesystem::is_empty(file()));
+}
+
+// A full disk: the old settings.dat stays whole, the failure is told once, nothing is left
+// beside it; once writes work again a later failure is told again.
+TEST_F(SettingsFile, FullDiskKeepsTheOldFileWholeAndSaysSo)
+{
+    LoadSettings();
+    const Bytes before = readFile(file());
+    testsupport::MessageLog log;
+    Settings.autoCrossSpeed = 21.0;
+    {
+        testsupport::FileSizeLimit full(4096);
+        StoreSettings();
+        StoreSettings();
+    }
+    EXPECT_EQ(readFile(file()), before);
+    ASSERT_EQ(log.heard.size(), 1u);
+    EXPECT_EQ(log.heard[0].title, " ERROR");
+    EXPECT_EQ(log.heard[0].text, std::string(SettingsWriteFailure) + "\n\n" + file().string() +
+                                     "\n\nThe file is larger than the system allows");
+    int filesInHome = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(testsupport::testHome()))
+        ++filesInHome;
+    EXPECT_EQ(filesInHome, 1);
+
+    StoreSettings();
+    EXPECT_EQ(readFile(file()).size(), SettingsFileBytes);
+    double stored = 0;
+    std::memcpy(&stored, readFile(file()).data() + offsetof(SettingsRecord, autoCrossSpeed), 8);
+    EXPECT_EQ(stored, 21.0);
+    {
+        testsupport::FileSizeLimit full(4096);
+        StoreSettings();
+    }
+    EXPECT_EQ(log.heard.size(), 2u);
 }
 
 TEST(SettingsCommit, CopiesEveryByte)
