@@ -6,7 +6,9 @@
 #include "engine/EngineFlags.h"
 #include "engine/Recorder.h"
 #include "library/AutoScan.h"
+#include "library/UnsavedPlaylist.h"
 #include "ui/Settings.h"
+#include "ui/UserDialogs.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -17,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -64,6 +67,8 @@ void CloseForPendingSignal()
 void HandleExitSignal()
 {
     pending = true;
+    ExitBySignal = true;
+    DialogsUnattended = true;
     if (QWidget* modal = QApplication::activeModalWidget()) {
         if (auto* dialog = qobject_cast<QDialog*>(modal))
             dialog->reject();
@@ -95,6 +100,10 @@ void EndForLostDisplay()
         closeAudio(AudioHandle);
     AudioHandle = nullptr;
     stopRecordingAtExit();
+    // Nobody can answer without a screen: the play list's changes are kept as a signal's
+    // exit keeps them.
+    DialogsUnattended = true;
+    saveUnsavedPlaylistAtExit(std::time(nullptr));
     // Before the window existed the settings were not all read: nothing to store.
     if (TheMainWindow)
         StoreSettings();
@@ -123,6 +132,9 @@ void InstallExitSignals()
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+    // A file-size limit makes a write fail with its reason instead of ending the program.
+    signal(SIGXFSZ, SIG_IGN);
 }
 
 void RemoveExitSignals()
@@ -133,6 +145,7 @@ void RemoveExitSignals()
     earlierHandler = nullptr;
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
+    signal(SIGHUP, SIG_DFL);
     delete notifier;
     notifier = nullptr;
     close(signalPipe[0]);

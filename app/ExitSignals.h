@@ -1,9 +1,14 @@
 #pragma once
-// SIGINT and SIGTERM end the program the way closing its window does: the play list is
-// saved, the audio is closed through the hand-shake, a running recording is finished and
-// the settings are stored. A modal dialog that is open when the signal arrives is closed
-// first (a second signal closes the next one), so the program never waits for an answer
-// nobody will give. Before the window exists the request waits for it.
+// SIGINT, SIGTERM and SIGHUP (a logout) end the program the way closing its window does:
+// the audio is closed through the hand-shake, a running recording is finished and the
+// settings are stored. Nobody is there to answer: from the signal on no dialog waits
+// (DialogsUnattended), a modal dialog that is open is closed, and a modified play list is
+// saved without a question (saveUnsavedPlaylistAtExit). Before the window exists the
+// request waits for it. SIGXFSZ is ignored, so a file-size limit fails a write instead of
+// ending the program.
+
+// Set by the first exit signal of the run.
+inline bool ExitBySignal = false;
 
 // Installs the handlers (a self-pipe watched on the main thread) and the watch on the
 // display connection. Main thread.
@@ -11,8 +16,9 @@ void InstallExitSignals();
 void RemoveExitSignals();
 
 // Losing the display (the X server dies, the session ends) ends the run in order as far as
-// it can go without a screen: the audio is closed, a running recording finished, and the
-// settings stored as a signal's exit stores them; then the process ends with status 1.
+// it can go without a screen: the audio is closed, a running recording finished, the play
+// list's changes saved and the settings stored as a signal's exit does it; then the
+// process ends with status 1.
 // Qt would instead call exit() from inside its event processing, running the program's
 // destructors under the live threads and dialogs. Any thread; never returns.
 [[noreturn]] void EndForLostDisplay();

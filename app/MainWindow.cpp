@@ -1,4 +1,6 @@
 #include "app/MainWindow.h"
+#include "app/ExitSignals.h"
+#include "library/UnsavedPlaylist.h"
 
 #include "app/SkinResources.h"
 #include "app/SkinView.h"
@@ -8,6 +10,7 @@
 #include "library/Playlist.h"
 #include "library/PlaylistCommands.h"
 #include "library/RecordingCommand.h"
+#include "library/UnsavedPlaylist.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -19,6 +22,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <ctime>
 #include <mutex>
 
 // The five fields along the bottom edge, drawn on the strip's black brush in the small
@@ -129,9 +133,13 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->accept();
     if (closed_)
         return;
-    // An unsaved play list is saved before the window goes.
-    if (PlaylistModified)
+    // An unsaved play list is saved before the window goes: with the Save questions when
+    // the user closes, without them when a signal ends the run (also one that came while a
+    // question was open).
+    if (PlaylistModified && !ExitBySignal)
         savePlaylistCommand(this);
+    if (PlaylistModified && ExitBySignal)
+        saveUnsavedPlaylistAtExit(std::time(nullptr));
     closed_ = true;
     hide();
     // The window is gone: the scan stops at once and the housekeeping timer takes the

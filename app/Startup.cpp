@@ -45,6 +45,7 @@
 #include "library/Playlist.h"
 #include "library/PlaylistDecks.h"
 #include "library/RecordingCommand.h"
+#include "library/UnsavedPlaylist.h"
 #include "resources/FirstRunContent.h"
 #include "resources/ProgramIcon.h"
 #include "sampler/SampleProcessing.h"
@@ -271,6 +272,8 @@ bool BindTempoLibraryAtStart()
 
 void StartApplication()
 {
+    ExitBySignal = false;
+    DialogsUnattended = false;
     ResetMainLoop();
     ResetAutoDj();
     ResetRefreshState();
@@ -419,6 +422,11 @@ void StartApplication()
     window->setStatusText(3, QString::fromStdString(headsetStatusText(Settings.headsetSyncMs)));
 
     reportUnboundServices();
+
+    // An earlier run ended by a signal saved an unnamed play list: say where it went.
+    if (const auto saved = takeUnsavedPlaylistNote())
+        ShowMessage(window, UnsavedPlaylistText(*saved).c_str(), UnsavedPlaylistTitle);
+
     // A signal that arrived while starting closes the window now.
     CloseForPendingSignal();
 }

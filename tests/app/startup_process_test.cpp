@@ -341,3 +341,38 @@ TEST(ProgramProcess, TwoUsersRunAtOnceAndEachUsersSecondCopySaysSo)
         EXPECT_EQ(copy.exitCode(), 0);
     }
 }
+
+// The data folder, as a user meets it: a MIXORA_HOME that does not exist yet is created with
+// its parents; one that cannot be created leaves the program running with its message up,
+// and a logout (SIGTERM) while that message waits ends the run at once.
+TEST(ProgramProcess, DataFolderIsCreatedAndAnUnusableOneNeverHoldsUpTheExit)
+{
+    if (testsupport::runInOwnNetworkNamespace())
+        return;
+    ProgramTurn turn;
+    const fs::path fresh = testsupport::homePath("new/deeper/mixora");
+    QProcess first;
+    startProgram(first, fresh.string());
+    ASSERT_TRUE(first.waitForStarted(5000));
+    ASSERT_TRUE(waitFor([&] { return fs::exists(fresh / "fts.000"); }, 30000));
+    EXPECT_TRUE(fs::is_directory(fresh / "PLAYLIST"));
+    ::kill(pid_t(first.processId()), SIGTERM);
+    ASSERT_TRUE(first.waitForFinished(10000));
+    EXPECT_EQ(first.exitCode(), 0);
+
+    std::fclose(std::fopen(testsupport::homePath("a-file").c_str(), "wb"));
+    const fs::path unusable = testsupport::homePath("a-file/mixora");
+    QProcess second;
+    startProgram(second, unusable.string());
+    ASSERT_TRUE(second.waitForStarted(5000));
+    QThread::msleep(2000);
+    ASSERT_EQ(second.state(), QProcess::Running) << "the program runs on without its folder";
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(second.processId()), SIGTERM);
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(fs::is_regular_file(testsupport::homePath("a-file")));
+}

@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <fstream>
 #include <map>
@@ -153,6 +154,44 @@ TEST_F(ShellRun, DeletingTheMarkerRewritesTheContent)
     EXPECT_TRUE(fs::exists(home / "fts.000"));
     EXPECT_GT(fs::file_size(home / "COMPRESSED/99 Red Balloons - Trance Edit.wma"), 0u);
     EXPECT_EQ(fs::file_size(home / "Sample_Bank_Drums.sbl"), 19996u);
+}
+
+// MIXORA_HOME for one test, put back afterwards.
+struct DataFolderOverride {
+    explicit DataFolderOverride(const fs::path& folder) { setenv("MIXORA_HOME", folder.c_str(), 1); }
+    ~DataFolderOverride() { setenv("MIXORA_HOME", testsupport::testHome().c_str(), 1); }
+};
+
+TEST_F(ShellRun, MissingDataFolderIsCreatedWithItsParents)
+{
+    const fs::path folder = testsupport::homePath("not/there/yet/mixora");
+    DataFolderOverride home(folder);
+    startRun();
+    EXPECT_EQ(messagesTitled(DataFolderUnusableTitle), 0);
+    EXPECT_TRUE(fs::is_directory(folder / "PLAYLIST"));
+    EXPECT_TRUE(fs::exists(folder / "fts.000"));
+    EXPECT_EQ(fs::file_size(folder / "PLAYLIST/Demo Playlist.mxp"), 1281032u);
+    ASSERT_TRUE(exitRun());
+    EXPECT_EQ(fs::file_size(folder / "settings.dat"), 50720u);
+}
+
+// A data folder that cannot be made: said once with the folder and the reason, the run goes
+// on, and the writes that run by themselves do not repeat it.
+TEST_F(ShellRun, DataFolderThatCannotBeCreatedIsToldOnceAndTheRunGoesOn)
+{
+    std::ofstream(testsupport::homePath("a-file")) << "not a folder";
+    const fs::path folder = testsupport::homePath("a-file/mixora");
+    DataFolderOverride home(folder);
+    startRun();
+    ASSERT_EQ(messagesTitled(DataFolderUnusableTitle), 1);
+    EXPECT_EQ(messages.front().text, DataFolderUnusableText(folder.string() + "/", ENOTDIR));
+    EXPECT_NE(messages.front().text.find("A part of the path is not a folder"), std::string::npos);
+    ASSERT_NE(TheMainWindow, nullptr);
+    EXPECT_TRUE(TheMainWindow->isVisible());
+    EXPECT_TRUE(audioIsOpen());
+    ASSERT_TRUE(exitRun());
+    EXPECT_EQ(messages.size(), 1u) << messages.back().title << ": " << messages.back().text;
+    EXPECT_FALSE(fs::exists(folder));
 }
 
 TEST_F(ShellRun, MissingTempoLibraryIsReportedAndTheProgramStillRuns)
