@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -105,11 +106,12 @@ void closeRecording()
 
 }  // namespace
 
-void startRecording(const char* path)
+int startRecording(const char* path)
 {
     closeRecording();
     std::memset(Recorder.recordPath, 0, sizeof Recorder.recordPath);
     std::strncpy(Recorder.recordPath, path, sizeof Recorder.recordPath - 1);
+    errno = 0;
     if (createWav(Recorder.recordPath, 44100, 16, 2)) {
         recordFd = ::open(Recorder.recordPath, O_WRONLY | O_CLOEXEC);
         if (recordFd >= 0 && ::lseek(recordFd, 0, SEEK_END) != off_t(HeaderBytes)) {
@@ -117,6 +119,7 @@ void startRecording(const char* path)
             recordFd = -1;
         }
     }
+    const int error = recordFd >= 0 ? 0 : errno ? errno : EIO;
     ring.clear();
     silenceOwed = 0;
     Recorder.recordedBytes = 0;
@@ -129,6 +132,7 @@ void startRecording(const char* path)
     taking.store(recordFd >= 0, std::memory_order_seq_cst);
     if (shellServices.showRecordingDisplay)
         shellServices.showRecordingDisplay();
+    return error;
 }
 
 void stopRecording()

@@ -43,8 +43,9 @@ inline ssize_t (*RecorderFileWrite)(int fd, const void* data, size_t bytes) = nu
 
 // Creates path as an empty WAV (44-byte header), opens it for appending and starts taking
 // blocks. When the file cannot be made the recorder still counts as recording but takes
-// nothing. Writer side.
-void startRecording(const char* path);
+// nothing; the result is then the errno value of the failure (0 when the file is open), so
+// the caller can tell the user and stop. Writer side.
+int startRecording(const char* path);
 
 // Stops taking blocks, waits for a block being taken, writes what the ring holds, closes
 // the file and writes the final RIFF and data sizes. Writer side.

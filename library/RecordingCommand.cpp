@@ -5,6 +5,7 @@
 #include "ui/FileLists.h"
 #include "ui/TextHelpers.h"
 #include "ui/UserDialogs.h"
+#include "ui/WriteFailures.h"
 
 #include <QString>
 
@@ -43,7 +44,11 @@ void beginRecording(QWidget* owner)
     // new one, so it goes first.
     if (!replaced.empty() && replaced != path)
         std::remove(replaced.c_str());
-    startRecording(path.c_str());
+    // A recording that cannot be made is said and stopped at once, never run into nothing.
+    if (const int error = startRecording(path.c_str())) {
+        stopRecording();
+        ReportWrite(owner, "The Recording could not be Created:", path, error);
+    }
 }
 
 void endRecording(QWidget* owner)

@@ -1,6 +1,7 @@
 #include "sampler/PackedSamples.h"
 
-#include <cstdio>
+#include "engine/FileWrites.h"
+
 #include <cstring>
 
 namespace {
@@ -12,12 +13,7 @@ bool leavesFolder(const std::string& name)
 
 bool writeWhole(const std::string& path, const std::uint8_t* bytes, std::size_t count)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb+");
-    if (!file)
-        return false;
-    bool ok = count == 0 || std::fwrite(bytes, 1, count, file) == count;
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+    return replaceFile(path, bytes, count) == 0;
 }
 
 }  // namespace

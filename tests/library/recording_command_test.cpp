@@ -116,3 +116,20 @@ TEST_F(RecordingCommand, TheProgramsOwnStopAsksNothing)
 }
 
 }  // namespace
+
+TEST(RecordingCommandFolder, ARecordingThatCannotBeCreatedIsSaidAndNotStarted)
+{
+    std::filesystem::remove_all(testsupport::homePath("RECORDINGS"));
+    RefreshRecordings();
+    ScriptedUser user;
+    user.type("Gig");
+    user.answer(0);  // " START RECORDING"
+    user.answer(0);  // the error
+    toggleRecording(nullptr);
+    EXPECT_FALSE(Recorder.recording.load());
+    ASSERT_EQ(user.asked.size(), 3u);
+    EXPECT_EQ(user.asked[2].title, " ERROR");
+    EXPECT_EQ(user.asked[2].text, "The Recording could not be Created:\n\n" +
+                                      testsupport::homePath("RECORDINGS/Gig.wav").string() +
+                                      "\n\nThe folder does not exist");
+}
