@@ -2,6 +2,7 @@
 // so and touches nothing, SIGTERM ending a run like closing its window, and the end of a
 // run whose display goes away.
 #include "tests/support/OwnNetworkNamespace.h"
+#include "engine/WavFile.h"
 #include "tests/support/TestHome.h"
 #include "ui/Settings.h"
 
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <map>
 #include <grp.h>
+#include <vector>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -61,9 +63,10 @@ std::map<std::string, FileState> snapshot(const fs::path& root)
     return files;
 }
 
-// Starts the program on a data folder; with a user id, as that user (the test runs as root
-// to do so).
-void startProgram(QProcess& process, const std::string& home, uid_t asUser = uid_t(-1))
+// Starts the program on a data folder, with the arguments given; with a user id, as that
+// user (the test runs as root to do so).
+void startProgram(QProcess& process, const std::string& home, uid_t asUser = uid_t(-1),
+                  const QStringList& arguments = {})
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("MIXORA_HOME", QString::fromStdString(home));
@@ -78,6 +81,7 @@ void startProgram(QProcess& process, const std::string& home, uid_t asUser = uid
     }
     process.setProcessEnvironment(env);
     process.setProgram(MIXORA_BIN_DIR "/mixora2");
+    process.setArguments(arguments);
     process.start();
 }
 
@@ -375,4 +379,66 @@ TEST(ProgramProcess, DataFolderIsCreatedAndAnUnusableOneNeverHoldsUpTheExit)
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(fs::is_regular_file(testsupport::homePath("a-file")));
+}
+
+// A logout (SIGTERM) while the play list holds changes that never had a name: the program
+// ends within seconds without a question, the list is in PLAYLIST as "Unsaved <date>
+// <time>.mxp" and is the current play-list file of settings.dat; the next start tells of it
+// once.
+TEST(ProgramProcess, SignalKeepsAnUnnamedModifiedPlaylist)
+{
+    if (testsupport::runInOwnNetworkNamespace())
+        return;
+    ProgramTurn turn;
+    const fs::path home = testsupport::testHome();
+    writeLogoOffSettings(home);
+    std::fclose(std::fopen((home / "fts.000").c_str(), "wb"));  // no demo list: nothing has a name
+    const std::string song = (home / "song.wav").string();
+    ASSERT_TRUE(createWav(song.c_str(), 44100, 16, 2));
+    std::FILE* f = std::fopen(song.c_str(), "ab");
+    const std::vector<int16_t> silence(44100 * 2, 0);
+    std::fwrite(silence.data(), 2, silence.size(), f);
+    std::fclose(f);
+    ASSERT_TRUE(finishWav(song.c_str()));
+
+    QProcess run;
+    startProgram(run, home.string(), uid_t(-1), {QString::fromStdString(song)});
+    ASSERT_TRUE(run.waitForStarted(5000));
+    // The file named on the command line is added to the list, and so to the pool.
+    ASSERT_TRUE(waitFor([&] { return fs::exists(home / "pool.dat") && fs::file_size(home / "pool.dat") == 1812; },
+                        30000));
+    QThread::msleep(500);
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(run.processId()), SIGTERM);
+    ASSERT_TRUE(run.waitForFinished(10000));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(run.exitCode(), 0);
+
+    std::vector<fs::path> lists;
+    for (const auto& e : fs::directory_iterator(home / "PLAYLIST"))
+        lists.push_back(e.path());
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0].filename().string().rfind("Unsaved ", 0), 0u) << lists[0];
+    std::FILE* list = std::fopen(lists[0].c_str(), "rb");
+    ASSERT_NE(list, nullptr);
+    std::vector<char> bytes(1281032);
+    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), list), bytes.size());
+    std::fclose(list);
+    EXPECT_EQ(std::string(bytes.data() + 265224), song);  // the first entry's path
+    SettingsRecord stored{};
+    std::FILE* settings = std::fopen((home / "settings.dat").c_str(), "rb");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(std::fread(&stored, sizeof stored, 1, settings), 1u);
+    std::fclose(settings);
+    EXPECT_EQ(std::string(stored.playlistFile), lists[0].string());
+
+    // The next start tells where the list went (its message waits until the signal).
+    QProcess next;
+    startProgram(next, home.string());
+    ASSERT_TRUE(next.waitForStarted(5000));
+    ASSERT_TRUE(waitFor([&] { return !fs::exists(home / "unsaved-playlist.txt"); }, 30000));
+    ::kill(pid_t(next.processId()), SIGTERM);
+    ASSERT_TRUE(next.waitForFinished(10000));
+    EXPECT_EQ(next.exitCode(), 0);
 }
