@@ -2,6 +2,8 @@
 // its errno, and nothing waits in a user-space buffer to fail later unnoticed.
 #include "engine/FileWrites.h"
 
+#include "engine/RealTime.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -76,6 +78,7 @@ std::string writeFailureReason(WriteError error)
 
 FileReplacement::FileReplacement(const std::string& path, const std::string& temporaryPath) : path_(path)
 {
+    guardNotRealTime(RealTimeOffence::FileAccess);
     if (!temporaryPath.empty()) {
         temporary_ = temporaryPath;
         fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -116,9 +119,9 @@ bool FileReplacement::write(const void* bytes, std::size_t size)
     return error_ == 0;
 }
 
-WriteError FileReplacement::commit()
+WriteError FileReplacement::commit(bool flush)
 {
-    if (error_ == 0 && ::fsync(fd_) != 0)
+    if (error_ == 0 && flush && ::fsync(fd_) != 0)
         error_ = errno;
     if (fd_ >= 0) {
         const WriteError closed = closeChecked(fd_);
@@ -131,20 +134,22 @@ WriteError FileReplacement::commit()
     if (error_ != 0)
         return error_;
     temporary_.clear();
-    syncFolder(folderOf(path_));
+    if (flush)
+        syncFolder(folderOf(path_));
     return 0;
 }
 
-WriteError replaceFile(const std::string& path, const void* bytes, std::size_t size)
+WriteError replaceFile(const std::string& path, const void* bytes, std::size_t size, bool flush)
 {
     FileReplacement file(path);
     file.write(bytes, size);
-    return file.commit();
+    return file.commit(flush);
 }
 
 WriteError appendToFile(const std::string& path, const void* bytes, std::size_t size, std::size_t recordBytes,
                         std::uint64_t* at)
 {
+    guardNotRealTime(RealTimeOffence::FileAccess);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
     if (fd < 0)
         return errno;
@@ -188,6 +193,7 @@ WriteError completeOutput(const std::string& unfinished, const std::string& path
 
 WriteError overwriteInFile(const std::string& path, std::uint64_t offset, const void* bytes, std::size_t size)
 {
+    guardNotRealTime(RealTimeOffence::FileAccess);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
         return errno;

@@ -28,8 +28,10 @@ public:
 
     // Appends bytes to the new version; false from the first failure on.
     bool write(const void* bytes, std::size_t size);
-    // Flushes the new version to the disk and renames it over the old file.
-    WriteError commit();
+    // Flushes the new version to the disk and renames it over the old file. Content that
+    // can be made again (the first-run files) may skip the flush: it is still put in place
+    // whole, only a power cut may lose it.
+    WriteError commit(bool flush = true);
     // The first failure so far (0 while all is well).
     WriteError error() const { return error_; }
 
@@ -40,8 +42,8 @@ private:
     WriteError error_ = 0;
 };
 
-// The whole file in one replacement.
-WriteError replaceFile(const std::string& path, const void* bytes, std::size_t size);
+// The whole file in one replacement (flushed unless `flush` is false, as for commit()).
+WriteError replaceFile(const std::string& path, const void* bytes, std::size_t size, bool flush = true);
 
 // Appends bytes at the end of the file (created when missing). With recordBytes above 1
 // the file is taken as a run of records: a partial record at its end (torn by an earlier

@@ -1,5 +1,6 @@
 #include "engine/WavWriter.h"
 
+#include "engine/RealTime.h"
 #include "engine/WavFile.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ WavWriter::~WavWriter()
 WriteError WavWriter::open(const std::string& path, std::uint32_t sampleRate, std::uint16_t bits,
                            std::uint16_t channels)
 {
+    guardNotRealTime(RealTimeOffence::FileAccess);
     if (fd_ >= 0)
         ::close(fd_);
     path_ = path;

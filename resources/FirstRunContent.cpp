@@ -14,11 +14,11 @@
 
 namespace {
 
-// Writes the file whole or not at all; a file that cannot be written is left out, as
-// every first-run file is.
+// Writes the file whole or not at all, without a flush to the disk: deleting fts.000 makes
+// all of it again. A file that cannot be written is left out, as every first-run file is.
 void writeWhole(const std::string& path, std::span<const std::uint8_t> bytes)
 {
-    (void)replaceFile(path, bytes.data(), bytes.size());
+    (void)replaceFile(path, bytes.data(), bytes.size(), false);
 }
 
 void writeBank(const std::string& home, ShippedBank which, const std::string& samples)

@@ -13,7 +13,8 @@ bool leavesFolder(const std::string& name)
 
 bool writeWhole(const std::string& path, const std::uint8_t* bytes, std::size_t count)
 {
-    return replaceFile(path, bytes, count) == 0;
+    // The shipped sounds can be unpacked again: no flush for each of them.
+    return replaceFile(path, bytes, count, false) == 0;
 }
 
 }  // namespace
