@@ -66,7 +66,7 @@ std::string writeList(const std::vector<std::string>& paths)
     list.count = uint32_t(paths.size());
     const std::string path = testsupport::homePath("PLAYLIST/mix.mxp").string();
     fs::create_directories(fs::path(path).parent_path());
-    EXPECT_TRUE(writePlaylistFile(path, list));
+    EXPECT_EQ(writePlaylistFile(path, list), 0);
     return path;
 }
 
