@@ -15,6 +15,8 @@
 #include "engine/WavFile.h"
 #include "tests/cd/CdFixture.h"
 #include "tests/support/ExportFolder.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/ScriptedUser.h"
 #include "tests/support/TestHome.h"
 #include "ui/Settings.h"
 
@@ -270,6 +272,37 @@ TEST_F(CdImportRunTest, StoppingDuringTrackThreeOfFiveKeepsTrackThreeOnly)
     // whole blocks, the buffered sector is dropped.
     EXPECT_EQ(wavData(files.at(3)), imageBytes(60, 150));
     EXPECT_FALSE(files.count(4) || files.count(5));
+}
+
+// A track that does not fit on the disk: the import says so and ends, claims no completion,
+// leaves no unfinished file, and the tracks before it stay.
+TEST_F(CdImportRunTest, AFullDiskEndsTheImportWithItsReason)
+{
+    insertDisc({30, 300, 30});
+    testsupport::MessageLog log;
+    std::vector<int> started;
+    bool completed = true;
+    {
+        testsupport::FileSizeLimit full(200000);  // 30 sectors fit, 300 do not
+        completed = runCdImport(0, {0, 1, 2}, 0, settings, nullptr, [&](int row) { started.push_back(row); },
+                                [](int) {}, ignoreProgress);
+    }
+    EXPECT_FALSE(completed);
+    EXPECT_FALSE(CdImport.running);
+    EXPECT_EQ(started, (std::vector<int>{0, 1}));
+    const auto files = importedFiles();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(wavData(files.at(1)), imageBytes(0, 30));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder))
+        ++entries;
+    EXPECT_EQ(entries, 1) << "an unfinished track was left";
+    ASSERT_EQ(log.heard.size(), 1u);
+    EXPECT_EQ(log.heard[0].title, " ERROR");
+    EXPECT_NE(log.heard[0].text.find("The CD Track could not be Imported to\n\n" + folder + "CD_TRACK_02_"),
+              std::string::npos)
+        << log.heard[0].text;
+    EXPECT_NE(log.heard[0].text.find("The file is larger than the system allows"), std::string::npos);
 }
 
 TEST_F(CdImportRunTest, AnImportThatFindsOneRunningReturnsAtOnce)

@@ -151,6 +151,27 @@ TEST_F(PlaylistCommands, SaveOnAFullDiskKeepsTheOldFileAndSaysWhy)
     EXPECT_EQ(files, 1);
 }
 
+// An undo step that cannot be written: the change is made, the failure is told once, and
+// no step is counted that could not be taken back.
+TEST_F(PlaylistCommands, UndoStepOnAFullDiskIsToldOnceAndNotCounted)
+{
+    fillList(5);
+    ThePlaylist.entries[3].selected = 1;
+    testsupport::MessageLog log;
+    {
+        testsupport::FileSizeLimit full(100000);
+        moveSelectedTo(0);
+        moveSelectedTo(4);
+    }
+    EXPECT_EQ(UndoDepth, 0u);
+    EXPECT_STREQ(ThePlaylist.entries[4].path, "/music/song3.mp3");
+    ASSERT_EQ(log.heard.size(), 1u);
+    const std::string path = testsupport::homePath("UNDO/undo000.mxp").string();
+    EXPECT_EQ(log.heard[0].text, "The Undo Step could not be Saved to\n\n" + path +
+                                     "\n\nThe file is larger than the system allows");
+    EXPECT_TRUE(std::filesystem::is_empty(testsupport::homePath("UNDO")));
+}
+
 // The settings keep the current play-list file: Load sets it, New clears it, Save As
 // leaves it.
 TEST_F(PlaylistCommands, SettingsKeepTheCurrentPlaylistFile)
