@@ -1,6 +1,7 @@
 #include "app/MainLoop.h"
 
 #include "app/AutoDj.h"
+#include "app/ControllerInput.h"
 #include "app/MainWindow.h"
 #include "app/SkinControl.h"
 #include "engine/AudioDevices.h"
@@ -105,6 +106,7 @@ void IdleWork()
         if (takePendingLoad(d))
             SendCommand(loadParkedCommand(d));
     AutoDjIdleStep();
+    ControllerIdleStep();
     if (Recorder.recording && bothArmsAtRest() && !Recorder.recordStopSent && AutoDjState.enabled &&
         AutoDjState.listFinished && !decks[0].playing && !decks[1].playing) {
         noteAutomaticStop();

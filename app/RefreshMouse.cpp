@@ -112,6 +112,17 @@ void Press(int x, int y)
             grabPlatter(id, platterAngleAt(id, x, y));
         break;
     }
+    default:
+        PressSkinButton(n);
+        break;
+    }
+    if (!Settings.hoverSelect)
+        CloseHelpPopup();
+}
+
+void PressSkinButton(int n)
+{
+    switch (n) {
     case Skin::StartStopA:
     case Skin::StartStopB:
         toggleStartStop(n == Skin::StartStopA ? DeckA : DeckB);
@@ -129,8 +140,6 @@ void Press(int x, int y)
     default:
         break;
     }
-    if (!Settings.hoverSelect)
-        CloseHelpPopup();
 }
 
 void Repeat()

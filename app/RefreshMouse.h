@@ -49,6 +49,10 @@ void PollMouse();
 // The press on the control under (x, y) in window coordinates.
 void Press(int x, int y);
 
+// What a press does on the start/stop, monitor and pitch-sync buttons; a controller's
+// button presses them through here too.
+void PressSkinButton(int n);
+
 // One step of the scroll arrow under the press.
 void Repeat();
 

@@ -1,6 +1,7 @@
 // StopApplication: the shutdown sequence, once the exit hand-shake has closed the audio.
 #include "app/Application.h"
 
+#include "app/ControllerInput.h"
 #include "app/HelpPopup.h"
 #include "app/MainLoop.h"
 #include "app/MainWindow.h"
@@ -24,6 +25,9 @@ void StopApplication()
     CloseHelpPopup();
     AutoScanStopRequest = true;
     AutoScanStep();
+
+    // The controllers stop acting before the window goes.
+    CloseControllers();
 
     // The timers stop, the refresh first, so that nothing draws from here on.
     StopRefresh();

@@ -15,6 +15,7 @@ install(FILES ${desktop_src}/mixora.desktop DESTINATION share/applications)
 install(DIRECTORY ${MIXORA_ICON_DIR}/hicolor DESTINATION share/icons)
 install(FILES ${desktop_out}/org.mixora.Mixora.metainfo.xml DESTINATION share/metainfo)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.html DESTINATION share/doc/mixora)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/controllers DESTINATION share/mixora)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots DESTINATION share/doc/mixora)
 # The man page names the installed files, so it is written when the prefix is known
 # (`cmake --install --prefix`, the package's /usr).

@@ -1,0 +1,26 @@
+#pragma once
+// DJ controllers on MIDI: every MIDI output port of the system (the ALSA sequencer where
+// /dev/snd/seq exists, JACK otherwise) is opened with the mapping that fits its name. RtMidi
+// calls back on a thread of its own, which only queues the message; the main thread's idle
+// work drains the queues and acts as the mouse and the keys do: a control's value moves
+// the deck or mixer through ApplyControlValue, a button is pressed as the mouse presses
+// it, a command runs through SendCommand and a key through OnKeyDown/OnKeyUp. Nothing of
+// it runs on the audio thread. The ports are looked for again every second, so a
+// controller plugged in while the program runs is found.
+#include "app/MidiMapping.h"
+
+#include <string>
+#include <vector>
+
+// Main thread, from the idle work: rescans the ports when due, then applies what arrived.
+void ControllerIdleStep();
+
+// Closes every port (shutdown, tests).
+void CloseControllers();
+
+// The names of the ports open now, and the mappings' load errors of the last scan.
+std::vector<std::string> OpenControllerPorts();
+std::vector<std::string> ControllerMappingErrors();
+
+// What an action of a controller does (main thread).
+void ApplyControllerAction(const ControllerAction& action);

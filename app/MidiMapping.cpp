@@ -1,0 +1,212 @@
+#include "app/MidiMapping.h"
+
+#include "app/SkinControl.h"
+
+#include <QKeySequence>
+#include <QString>
+
+#include <charconv>
+#include <sstream>
+#include <utility>
+
+namespace {
+
+// The controls a mapping can move (values) or press (buttons), by name.
+constexpr std::pair<const char*, int> NamedControls[] = {
+    {"LevelFaderA", Skin::LevelFaderA},   {"LevelFaderB", Skin::LevelFaderB},
+    {"MonitorFader", Skin::MonitorFader}, {"AuxInFader", Skin::AuxInFader},
+    {"MasterFader", Skin::MasterFader},   {"CrossFader", Skin::CrossFader},
+    {"PitchFaderA", Skin::PitchFaderA},   {"PitchFaderB", Skin::PitchFaderB},
+    {"FilterKnobA", Skin::FilterKnobA},   {"FilterKnobB", Skin::FilterKnobB},
+    {"PhaserKnobA", Skin::PhaserKnobA},   {"PhaserKnobB", Skin::PhaserKnobB},
+    {"EqMidKnob", Skin::EqMidKnob},       {"EqTrebleKnob", Skin::EqTrebleKnob},
+    {"EqBassKnob", Skin::EqBassKnob},     {"StartStopA", Skin::StartStopA},
+    {"StartStopB", Skin::StartStopB},     {"MonitorSwitchA", Skin::MonitorSwitchA},
+    {"MonitorSwitchB", Skin::MonitorSwitchB}, {"PitchSyncSwitch", Skin::PitchSyncSwitch},
+};
+
+bool isValueControl(int n) { return n != Skin::StartStopA && n != Skin::StartStopB && n != Skin::MonitorSwitchA &&
+                                    n != Skin::MonitorSwitchB && n != Skin::PitchSyncSwitch; }
+
+bool number(const std::string& word, int low, int high, int& out)
+{
+    const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), out);
+    return error == std::errc() && end == word.data() + word.size() && out >= low && out <= high;
+}
+
+// One binding line's words; the reason it cannot be read, or empty.
+std::string readBinding(const std::vector<std::string>& words, MidiBinding& b)
+{
+    size_t at = 1;
+    const std::string& kind = words[0];
+    if (kind == "note")
+        b.input = MidiInput::Note;
+    else if (kind == "cc")
+        b.input = MidiInput::Control;
+    else if (kind == "cc14")
+        b.input = MidiInput::Control14;
+    else if (kind == "ccrel")
+        b.input = MidiInput::RelativeControl;
+    else if (kind == "pitchbend")
+        b.input = MidiInput::PitchBend;
+    else
+        return "unknown message kind '" + kind + "'";
+    const size_t wanted = b.input == MidiInput::PitchBend ? 2 : 3;
+    if (words.size() < wanted + 2)
+        return "a binding needs a message and a target";
+    if (!number(words[at++], 1, 16, b.channel))
+        return "the channel is a number from 1 to 16";
+    b.channel -= 1;
+    if (b.input != MidiInput::PitchBend && !number(words[at++], 0, b.input == MidiInput::Control14 ? 31 : 127, b.number))
+        return b.input == MidiInput::Control14 ? "a 14-bit pair's MSB controller is 0 to 31"
+                                               : "the note or controller is a number from 0 to 127";
+    const std::string& target = words[at++];
+    const std::string& name = words[at++];
+    const bool continuous = b.input != MidiInput::Note;
+    if (target == "control" || target == "button") {
+        b.targetId = skinControlNamed(name);
+        if (b.targetId < 0)
+            return "no skin control is called '" + name + "'";
+        const bool value = isValueControl(b.targetId);
+        if (target == "control" && !value)
+            return "'" + name + "' is a button, not a control";
+        if (target == "button" && value)
+            return "'" + name + "' is a control, not a button";
+        if (value && !continuous)
+            return "a note cannot move a control";
+        b.target = value ? ControllerTarget::SkinValue : ControllerTarget::SkinButton;
+    } else if (target == "command") {
+        if (!number(name, 1, 99999, b.targetId))
+            return "a command is named by its number";
+        b.target = ControllerTarget::MainCommand;
+    } else if (target == "key") {
+        const QKeySequence keys = QKeySequence::fromString(QString::fromStdString(name));
+        if (keys.count() != 1 || keys[0].key() == Qt::Key_unknown)
+            return "no key is called '" + name + "'";
+        b.targetId = keys[0].key();
+        b.target = ControllerTarget::Key;
+    } else {
+        return "unknown target '" + target + "'";
+    }
+    if (at < words.size() && words[at] == "invert" && b.target == ControllerTarget::SkinValue) {
+        b.invert = true;
+        ++at;
+    }
+    if (at != words.size())
+        return "unexpected '" + words[at] + "'";
+    if (b.input == MidiInput::RelativeControl && b.target != ControllerTarget::SkinValue)
+        return "a relative control can only move a control";
+    return {};
+}
+
+}  // namespace
+
+int skinControlNamed(std::string_view name)
+{
+    for (const auto& [controlName, n] : NamedControls)
+        if (name == controlName)
+            return n;
+    return -1;
+}
+
+MidiMapping parseMidiMapping(std::string_view text)
+{
+    MidiMapping mapping;
+    std::istringstream in{std::string(text)};
+    std::string line;
+    for (int lineNumber = 1; std::getline(in, line); ++lineNumber) {
+        if (const size_t hash = line.find('#'); hash != std::string::npos)
+            line.erase(hash);
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;)
+            w.push_back(word);
+        if (w.empty())
+            continue;
+        std::string error;
+        if (w[0] == "name" || w[0] == "port") {
+            const size_t start = line.find_first_not_of(" \t", line.find(w[0]) + w[0].size());
+            std::string rest = line.substr(start);
+            rest.erase(rest.find_last_not_of(" \t\r") + 1);
+            if (w.size() < 2)
+                error = "'" + w[0] + "' needs a text";
+            else if (w[0] == "name")
+                mapping.name = rest;
+            else
+                mapping.ports.push_back(rest);
+        } else {
+            MidiBinding binding;
+            error = readBinding(w, binding);
+            if (error.empty())
+                mapping.bindings.push_back(binding);
+        }
+        if (!error.empty())
+            mapping.errors.push_back("line " + std::to_string(lineNumber) + ": " + error);
+    }
+    return mapping;
+}
+
+bool mappingFitsPort(const MidiMapping& mapping, std::string_view portName)
+{
+    for (const std::string& part : mapping.ports)
+        if (portName.find(part) != std::string_view::npos)
+            return true;
+    return false;
+}
+
+MidiTranslator::MidiTranslator(MidiMapping mapping)
+    : mapping_(std::move(mapping)), msb_(mapping_.bindings.size(), 0)
+{
+}
+
+std::optional<ControllerAction> MidiTranslator::translate(const uint8_t* bytes, size_t size)
+{
+    if (size != 3 || bytes[0] < 0x80 || bytes[0] >= 0xF0 || bytes[1] > 0x7F || bytes[2] > 0x7F)
+        return std::nullopt;
+    const int kind = bytes[0] & 0xF0, channel = bytes[0] & 0x0F, data1 = bytes[1], data2 = bytes[2];
+    for (size_t i = 0; i < mapping_.bindings.size(); ++i) {
+        const MidiBinding& b = mapping_.bindings[i];
+        if (b.channel != channel)
+            continue;
+        ControllerAction action{b.target, b.targetId, false, 0.0, false};
+        double fraction = -1.0;
+        switch (b.input) {
+        case MidiInput::Note:
+            if ((kind != 0x90 && kind != 0x80) || data1 != b.number)
+                continue;
+            action.pressed = kind == 0x90 && data2 > 0;
+            break;
+        case MidiInput::Control:
+            if (kind != 0xB0 || data1 != b.number)
+                continue;
+            fraction = data2 / 127.0;
+            action.pressed = data2 >= 64;
+            break;
+        case MidiInput::Control14:
+            if (kind != 0xB0 || (data1 != b.number && data1 != b.number + 32))
+                continue;
+            // An MSB alone means its LSB is 0; the LSB refines the last MSB.
+            if (data1 == b.number)
+                msb_[i] = data2;
+            fraction = (msb_[i] * 128 + (data1 == b.number ? 0 : data2)) / 16383.0;
+            action.pressed = msb_[i] >= 64;
+            break;
+        case MidiInput::RelativeControl:
+            if (kind != 0xB0 || data1 != b.number)
+                continue;
+            action.relative = true;
+            action.value = (data2 < 64 ? data2 : data2 - 128) / 128.0 * (b.invert ? -1.0 : 1.0);
+            return action;
+        case MidiInput::PitchBend:
+            if (kind != 0xE0)
+                continue;
+            fraction = (data2 * 128 + data1) / 16383.0;
+            action.pressed = data2 >= 64;
+            break;
+        }
+        if (fraction >= 0.0)
+            action.value = b.invert ? 1.0 - fraction : fraction;
+        return action;
+    }
+    return std::nullopt;
+}

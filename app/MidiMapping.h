@@ -1,0 +1,72 @@
+#pragma once
+// A controller mapping: which MIDI message moves which skin control, presses which skin
+// button, runs which main command or acts as which key. One small text file per
+// controller, one binding a line:
+//
+//   # comment
+//   name Generic MIDI            the name shown for it
+//   port nanoKONTROL             ports whose name contains this text use the mapping
+//   cc 1 7 control CrossFader    absolute 7-bit control change on channel 1
+//   cc14 1 0 control PitchFaderA 14-bit pair: MSB control 0, LSB control 32
+//   ccrel 1 16 control FilterKnobA   relative (two's complement) control change
+//   pitchbend 2 control PitchFaderB invert
+//   note 1 36 button StartStopA  note on presses, note off releases
+//   note 1 40 command 40095      a main command by its number
+//   note 1 41 key F1             a key, pressed and released with the note
+//
+// A line that cannot be read is reported with its number and left out; the rest loads.
+// The translator turns raw messages into actions; anything malformed, unbound or of
+// another kind (system messages) gives no action.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class MidiInput { Note, Control, Control14, RelativeControl, PitchBend };
+enum class ControllerTarget { SkinValue, SkinButton, MainCommand, Key };
+
+struct MidiBinding {
+    MidiInput input = MidiInput::Note;
+    int channel = 0;  // 0 to 15
+    int number = 0;   // note or controller number (the MSB's for a 14-bit pair)
+    ControllerTarget target = ControllerTarget::SkinValue;
+    int targetId = 0;  // skin control, command number or Qt key
+    bool invert = false;
+};
+
+struct MidiMapping {
+    std::string name;
+    std::vector<std::string> ports;
+    std::vector<MidiBinding> bindings;
+    std::vector<std::string> errors;  // "line 7: ..."
+};
+
+MidiMapping parseMidiMapping(std::string_view text);
+
+// True when a port of this name uses the mapping.
+bool mappingFitsPort(const MidiMapping& mapping, std::string_view portName);
+
+// The skin control a mapping calls by this name, or -1.
+int skinControlNamed(std::string_view name);
+
+struct ControllerAction {
+    ControllerTarget target = ControllerTarget::SkinValue;
+    int targetId = 0;
+    bool relative = false;
+    double value = 0.0;  // absolute: 0 to 1 over the control's range; relative: change in that unit
+    bool pressed = false;  // buttons, commands and keys
+};
+
+// Raw messages to actions for one mapping; keeps the MSBs of 14-bit pairs between messages.
+class MidiTranslator {
+public:
+    explicit MidiTranslator(MidiMapping mapping = {});
+    std::optional<ControllerAction> translate(const uint8_t* bytes, size_t size);
+    const MidiMapping& mapping() const { return mapping_; }
+
+private:
+    MidiMapping mapping_;
+    std::vector<int> msb_;  // per binding, the last MSB of a 14-bit pair
+};

@@ -1,0 +1,147 @@
+// Controller mappings: the file format, the shipped and user files, and raw MIDI to actions.
+#include "app/ControllerMappings.h"
+#include "app/MidiMapping.h"
+#include "app/SkinControl.h"
+#include "tests/support/TestHome.h"
+
+#include <gtest/gtest.h>
+
+#include <Qt>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+std::optional<ControllerAction> send(MidiTranslator& t, std::initializer_list<uint8_t> bytes)
+{
+    const std::vector<uint8_t> b(bytes);
+    return t.translate(b.data(), b.size());
+}
+
+TEST(MidiMapping, MessagesBecomeTheValuesAndPressesTheyMean)
+{
+    MidiTranslator t(parseMidiMapping("cc14 1 0 control PitchFaderA\n"
+                                      "pitchbend 2 control PitchFaderB\n"
+                                      "ccrel 1 16 control FilterKnobA\n"
+                                      "cc 3 8 control CrossFader invert\n"
+                                      "note 1 11 button StartStopA\n"
+                                      "cc 1 64 command 40095\n"));
+    ASSERT_TRUE(t.mapping().errors.empty()) << t.mapping().errors[0];
+    struct Step {
+        std::vector<uint8_t> bytes;
+        int control;
+        double value;
+        bool relative, pressed;
+    };
+    const Step steps[] = {
+        // A 14-bit pair: the MSB alone means LSB 0, the LSB then refines it.
+        {{0xB0, 0, 0x40}, Skin::PitchFaderA, 8192 / 16383.0, false, true},
+        {{0xB0, 32, 0x21}, Skin::PitchFaderA, (8192 + 0x21) / 16383.0, false, true},
+        {{0xB0, 0, 0x7F}, Skin::PitchFaderA, 16256 / 16383.0, false, true},
+        {{0xB0, 32, 0x7F}, Skin::PitchFaderA, 1.0, false, true},
+        {{0xB0, 0, 0x00}, Skin::PitchFaderA, 0.0, false, false},
+        // Pitch bend: the first data byte is the low seven bits.
+        {{0xE1, 0x05, 0x20}, Skin::PitchFaderB, (0x20 * 128 + 5) / 16383.0, false, false},
+        {{0xE1, 0x7F, 0x7F}, Skin::PitchFaderB, 1.0, false, true},
+        // Relative: two's complement steps of 1/128 of the range.
+        {{0xB0, 16, 0x03}, Skin::FilterKnobA, 3 / 128.0, true, false},
+        {{0xB0, 16, 0x7E}, Skin::FilterKnobA, -2 / 128.0, true, false},
+        {{0xB2, 8, 0}, Skin::CrossFader, 1.0, false, false},
+        {{0xB2, 8, 127}, Skin::CrossFader, 0.0, false, true},
+        // Note on presses; note on at velocity 0 and note off release.
+        {{0x90, 11, 100}, Skin::StartStopA, 0.0, false, true},
+        {{0x90, 11, 0}, Skin::StartStopA, 0.0, false, false},
+        {{0x80, 11, 64}, Skin::StartStopA, 0.0, false, false},
+        // A controller as a button: the upper half presses.
+        {{0xB0, 64, 127}, 40095, 1.0, false, true},
+        {{0xB0, 64, 0}, 40095, 0.0, false, false},
+    };
+    for (const Step& s : steps) {
+        const auto a = t.translate(s.bytes.data(), s.bytes.size());
+        ASSERT_TRUE(a.has_value()) << int(s.bytes[0]) << " " << int(s.bytes[1]);
+        EXPECT_EQ(a->targetId, s.control) << int(s.bytes[0]) << " " << int(s.bytes[1]);
+        EXPECT_DOUBLE_EQ(a->value, s.value) << int(s.bytes[0]) << " " << int(s.bytes[1]);
+        EXPECT_EQ(a->relative, s.relative);
+        EXPECT_EQ(a->pressed, s.pressed) << int(s.bytes[0]) << " " << int(s.bytes[1]);
+    }
+}
+
+TEST(MidiMapping, MalformedUnboundAndOtherMessagesGiveNoAction)
+{
+    MidiTranslator t(parseMidiMapping("note 1 11 button StartStopA\ncc 1 7 control LevelFaderA\n"));
+    const std::vector<std::vector<uint8_t>> ignored = {
+        {},                    // empty
+        {0x90, 11},            // cut short
+        {0x90, 11, 100, 5},    // too long
+        {11, 100, 0x90},       // no status byte first
+        {0x90, 0x8B, 100},     // a data byte with the top bit set
+        {0xB0, 7, 0xFF},       // likewise
+        {0x91, 11, 100},       // another channel
+        {0x90, 12, 100},       // an unbound note
+        {0xA0, 11, 100},       // aftertouch of the bound note
+        {0xF0, 0x7E, 0xF7},    // system exclusive
+        {0xF8, 0, 0},          // clock
+    };
+    for (const auto& m : ignored)
+        EXPECT_FALSE(t.translate(m.data(), m.size()).has_value()) << m.size();
+    EXPECT_TRUE(send(t, {0xB0, 7, 10}).has_value());
+}
+
+TEST(MidiMapping, LinesWithErrorsAreReportedByNumberAndTheRestLoads)
+{
+    const MidiMapping m = parseMidiMapping("# a controller\n"
+                                           "name  My Deck Two  \n"
+                                           "note 1 11 button StartStopA\n"
+                                           "note 17 11 button StartStopA\n"
+                                           "cc 1 200 control CrossFader\n"
+                                           "cc 1 7 control NoSuchFader\n"
+                                           "note 1 7 control CrossFader\n"
+                                           "cc 1 8 button CrossFader\n"
+                                           "ccrel 1 9 command 40095\n"
+                                           "cc14 1 40 control PitchFaderA\n"
+                                           "wiggle 1 2 control CrossFader\n"
+                                           "note 1 12 key NotAKey\n"
+                                           "note 1 13 key F8\n"
+                                           "cc 1 14 command 40197 extra\n"
+                                           "port Deck Two MIDI\n"
+                                           "note 1 15 command\n");
+    EXPECT_EQ(m.name, "My Deck Two");
+    ASSERT_EQ(m.ports.size(), 1u);
+    EXPECT_TRUE(mappingFitsPort(m, "Deck Two MIDI 1"));
+    EXPECT_FALSE(mappingFitsPort(m, "Other"));
+    ASSERT_EQ(m.bindings.size(), 2u);
+    EXPECT_EQ(m.bindings[0].targetId, Skin::StartStopA);
+    EXPECT_EQ(m.bindings[1].target, ControllerTarget::Key);
+    EXPECT_EQ(m.bindings[1].targetId, Qt::Key_F8);
+    std::vector<int> lines;
+    for (const std::string& e : m.errors)
+        lines.push_back(std::stoi(e.substr(5)));
+    EXPECT_EQ(lines, (std::vector<int>{4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16}));
+}
+
+TEST(ControllerMappings, ShippedOnesLoadCleanAndAUserFileReplacesOneOfTheSameName)
+{
+    std::vector<std::string> errors;
+    std::vector<MidiMapping> shipped = loadControllerMappings(errors);
+    EXPECT_TRUE(errors.empty()) << errors[0];
+    const MidiMapping generic = mappingForPort(shipped, "Any Controller MIDI 1");
+    EXPECT_EQ(generic.name, GenericMappingName);
+    EXPECT_GT(generic.bindings.size(), 20u);
+
+    std::filesystem::create_directories(testsupport::homePath("CONTROLLERS"));
+    std::ofstream(testsupport::homePath("CONTROLLERS/Generic MIDI.map")) << "name Generic MIDI\ncc 1 7 control CrossFader\n";
+    std::ofstream(testsupport::homePath("CONTROLLERS/mine.map")) << "port Mine\nbogus\nnote 1 1 key .\nnote 1 2 key ,\n";
+    errors.clear();
+    const std::vector<MidiMapping> all = loadControllerMappings(errors);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("mine.map: line 2: ", 0), 0u) << errors[0];
+    EXPECT_EQ(mappingForPort(all, "Other").bindings.size(), 1u);
+    const MidiMapping mine = mappingForPort(all, "Mine port");
+    EXPECT_EQ(mine.name, "mine");
+    ASSERT_EQ(mine.bindings.size(), 2u);
+    EXPECT_EQ(mine.bindings[0].targetId, Qt::Key_Period);
+    EXPECT_EQ(mine.bindings[1].targetId, Qt::Key_Comma);
+}
+
+}  // namespace
