@@ -1,0 +1,102 @@
+// A controller on a real MIDI port: a virtual output port driven by the test (the ALSA
+// sequencer where it exists, otherwise a JACK server of the test's own) plays Deck A and
+// moves the cross-fader and the pitch fader of a whole run of the program.
+#include "tests/app/shell_fixture.h"
+
+#include "app/ControllerInput.h"
+#include "app/SkinControl.h"
+#include "app/SkinMouse.h"
+#include "engine/DeckLoader.h"
+#include "engine/MixerState.h"
+#include "engine/Transport.h"
+#include "tests/support/SoundServers.h"
+
+#include <rtmidi/RtMidi.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+using shelltest::pumpUntil;
+using shelltest::ShellRun;
+
+namespace {
+
+constexpr const char* PortName = "scripted controller";
+
+bool portOpen()
+{
+    const std::vector<std::string> open = OpenControllerPorts();
+    return std::any_of(open.begin(), open.end(), [](const std::string& n) { return n.find(PortName) != std::string::npos; });
+}
+
+}  // namespace
+
+TEST_F(ShellRun, AScriptedControllerPlaysDeckAAndMovesTheFaders)
+{
+    const bool alsa = std::filesystem::exists("/dev/snd/seq");
+    testsupport::JackServer jack;
+    if (!alsa) {
+        std::string why;
+        if (!jack.start(44100, 256, why))
+            GTEST_SKIP() << "no ALSA sequencer here and no JACK server for its MIDI ports: " << why;
+        jack.useInThisProcess();
+    }
+    std::unique_ptr<RtMidiOut> controller;
+    try {
+        controller = std::make_unique<RtMidiOut>(alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK, PortName);
+        controller->openVirtualPort(PortName);
+    } catch (const RtMidiError& e) {
+        FAIL() << "the virtual MIDI port does not open: " << e.getMessage();
+    }
+    std::filesystem::create_directories(testsupport::homePath("CONTROLLERS"));
+    std::ofstream(testsupport::homePath("CONTROLLERS/scripted.map")) << "name Scripted\n"
+                                                                         "port " << PortName << "\n"
+                                                                         "note 1 11 button StartStopA\n"
+                                                                         "cc 3 8 control CrossFader\n"
+                                                                         "cc14 1 0 control PitchFaderA\n"
+                                                                         "cc 1 99 control NoSuchFader\n";
+    startRun();
+    const std::string track = shelltest::writeToneWav("tone.wav", 20.0);
+    autoStartOnLoad = 0;
+    decks[0].autoStart = 0;
+    loadOntoDeck(0, track.c_str());
+    ASSERT_TRUE(pumpUntil([] { return decks[0].loadComplete != 0; }, 5000));
+    armToStart(DeckA);
+    ASSERT_EQ(decks[0].playing.load(), 0u);
+    ASSERT_TRUE(pumpUntil(portOpen, 5000)) << "the program did not find the controller's port";
+    const std::vector<std::string> errors = ControllerMappingErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].rfind("scripted.map: line 6: ", 0), 0u) << errors[0];
+
+    auto send = [&](std::vector<unsigned char> message) { controller->sendMessage(&message); };
+    send({0x90, 11, 127});
+    send({0x80, 11, 0});
+    ASSERT_TRUE(pumpUntil([] { return decks[0].playing != 0; }, 3000)) << "the note did not start Deck A";
+    const double startedAt = decks[0].playPos;
+    ASSERT_TRUE(pumpUntil([&] { return decks[0].playPos > startedAt + 44100; }, 3000));
+
+    send({0xB2, 8, 0});
+    ASSERT_TRUE(pumpUntil([] { return mixer.crossFader == 0.0; }, 3000));
+    send({0xB2, 8, 127});
+    ASSERT_TRUE(pumpUntil([] { return mixer.crossFader == 1.0; }, 3000)) << mixer.crossFader;
+    EXPECT_DOUBLE_EQ(SkinControls[Skin::CrossFader].value, 1.0);
+
+    // A 14-bit pitch fader: its pair lands on the value it means, as the mouse's would.
+    send({0xB0, 0, 0x20});
+    send({0xB0, 32, 0x11});
+    const double meant = (0x20 * 128 + 0x11) / 16383.0;
+    ASSERT_TRUE(pumpUntil([&] { return SkinControls[Skin::PitchFaderA].value == meant; }, 3000))
+        << SkinControls[Skin::PitchFaderA].value;
+    const double pitch = decks[0].pitch;
+    SetControlValue(Skin::PitchFaderA, meant);
+    ApplyControlValue(Skin::PitchFaderA);
+    EXPECT_EQ(decks[0].pitch.load(), pitch);
+
+    // Stopped again by the same button.
+    send({0x90, 11, 127});
+    ASSERT_TRUE(pumpUntil([] { return decks[0].playing == 0; }, 3000));
+    ASSERT_TRUE(exitRun());
+    EXPECT_TRUE(OpenControllerPorts().empty());
+}
