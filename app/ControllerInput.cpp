@@ -32,8 +32,18 @@ struct ControllerPort {
     MidiTranslator translator;
 };
 
+// A controller's input side, toward which its lights are sent.
+struct LampPort {
+    std::string name;
+    std::unique_ptr<RtMidiOut> out;
+    std::vector<MidiLamp> lamps;
+    std::vector<int> shown;  // per lamp: -1 not sent yet, else lit
+};
+
 std::vector<std::unique_ptr<ControllerPort>> ports;
+std::vector<std::unique_ptr<LampPort>> lampPorts;
 std::unique_ptr<RtMidiIn> lister;  // lists the ports without opening one
+std::unique_ptr<RtMidiOut> lampLister;
 std::vector<std::string> mappingErrors;
 Clock::time_point nextScan{};
 
@@ -53,22 +63,32 @@ void received(double, std::vector<unsigned char>* message, void* queue)
     static_cast<MidiQueue*>(queue)->push(message->data(), message->size());
 }
 
-std::unique_ptr<RtMidiIn> newInput()
+template <class Midi>
+std::unique_ptr<Midi> newPort()
 {
     try {
-        auto in = std::make_unique<RtMidiIn>(midiApi(), ClientName);
-        in->setErrorCallback(&quietError, nullptr);
-        return in;
+        auto port = std::make_unique<Midi>(midiApi(), ClientName);
+        port->setErrorCallback(&quietError, nullptr);
+        return port;
     } catch (const RtMidiError&) {
         return nullptr;
     }
 }
 
-std::vector<std::string> portNames()
+std::unique_ptr<RtMidiIn> newInput() { return newPort<RtMidiIn>(); }
+
+// The ports' names and their numbers in RtMidi's list.
+struct PortEntry {
+    std::string name;
+    unsigned index;
+};
+
+template <class Midi>
+std::vector<PortEntry> portNames(std::unique_ptr<Midi>& lister)
 {
-    std::vector<std::string> names;
+    std::vector<PortEntry> names;
     if (!lister)
-        lister = newInput();
+        lister = newPort<Midi>();
     if (!lister)
         return names;
     try {
@@ -77,11 +97,56 @@ std::vector<std::string> portNames()
             const std::string name = lister->getPortName(i);
             // Our own ports are not controllers.
             if (!name.empty() && name.find(ClientName) != 0)
-                names.push_back(name);
+                names.push_back({name, i});
         }
     } catch (const RtMidiError&) {
     }
     return names;
+}
+
+void openLampPort(const std::string& name, unsigned index, const std::vector<MidiMapping>& mappings)
+{
+    auto port = std::make_unique<LampPort>();
+    port->name = name;
+    // Lights go only to a port a mapping names: notes sent to a synthesizer would sound.
+    for (const MidiMapping& mapping : mappings)
+        if (mappingFitsPort(mapping, name)) {
+            port->lamps = mapping.lamps;
+            break;
+        }
+    // A port without lights is remembered as such, not looked at again.
+    if (port->lamps.empty()) {
+        lampPorts.push_back(std::move(port));
+        return;
+    }
+    port->shown.assign(port->lamps.size(), -1);
+    port->out = newPort<RtMidiOut>();
+    if (!port->out)
+        return;
+    try {
+        port->out->openPort(index, "controller lights");
+    } catch (const RtMidiError&) {
+        return;
+    }
+    if (port->out->isPortOpen())
+        lampPorts.push_back(std::move(port));
+}
+
+void showLamps()
+{
+    for (const auto& port : lampPorts)
+        for (size_t i = 0; i < port->lamps.size(); ++i) {
+            const int lit = controllerLampLit(port->lamps[i].lamp) ? 1 : 0;
+            if (port->shown[i] == lit)
+                continue;
+            port->shown[i] = lit;
+            uint8_t bytes[3];
+            lampMessage(port->lamps[i], lit != 0, bytes);
+            try {
+                port->out->sendMessage(bytes, 3);
+            } catch (const RtMidiError&) {
+            }
+        }
 }
 
 void openPort(const std::string& name, unsigned index, const std::vector<MidiMapping>& mappings)
@@ -111,27 +176,38 @@ void rescan()
         jack_set_info_function(&quietJack);
         quieted = true;
     }
-    const std::vector<std::string> names = portNames();
-    std::erase_if(ports, [&](const std::unique_ptr<ControllerPort>& p) {
-        return std::find(names.begin(), names.end(), p->name) == names.end();
-    });
-    std::vector<std::string> errors;
+    const std::vector<PortEntry> names = portNames(lister);
+    const std::vector<PortEntry> lampNames = portNames(lampLister);
+    auto gone = [](const std::vector<PortEntry>& now) {
+        return [&now](const auto& p) {
+            return std::none_of(now.begin(), now.end(), [&](const PortEntry& e) { return e.name == p->name; });
+        };
+    };
+    std::erase_if(ports, gone(names));
+    std::erase_if(lampPorts, gone(lampNames));
     std::vector<MidiMapping> mappings;
     bool loaded = false;
-    for (unsigned i = 0; i < names.size(); ++i) {
-        const bool open = std::any_of(ports.begin(), ports.end(), [&](const auto& p) { return p->name == names[i]; });
-        if (open)
-            continue;
-        if (!loaded) {
-            mappings = loadControllerMappings(errors);
-            for (const std::string& e : errors)
-                if (std::find(mappingErrors.begin(), mappingErrors.end(), e) == mappingErrors.end())
-                    std::fprintf(stderr, "mixora: controller mapping %s\n", e.c_str());
-            mappingErrors = errors;
-            loaded = true;
+    auto load = [&] {
+        if (loaded)
+            return;
+        std::vector<std::string> errors;
+        mappings = loadControllerMappings(errors);
+        for (const std::string& e : errors)
+            if (std::find(mappingErrors.begin(), mappingErrors.end(), e) == mappingErrors.end())
+                std::fprintf(stderr, "mixora: controller mapping %s\n", e.c_str());
+        mappingErrors = errors;
+        loaded = true;
+    };
+    for (const PortEntry& e : names)
+        if (std::none_of(ports.begin(), ports.end(), [&](const auto& p) { return p->name == e.name; })) {
+            load();
+            openPort(e.name, e.index, mappings);
         }
-        openPort(names[i], i, mappings);
-    }
+    for (const PortEntry& e : lampNames)
+        if (std::none_of(lampPorts.begin(), lampPorts.end(), [&](const auto& p) { return p->name == e.name; })) {
+            load();
+            openLampPort(e.name, e.index, mappings);
+        }
 }
 
 void applyValue(const ControllerAction& action)
@@ -182,12 +258,15 @@ void ControllerIdleStep()
         while (port->queue.pop(m))
             if (const auto action = port->translator.translate(m.bytes, m.size))
                 ApplyControllerAction(*action);
+    showLamps();
 }
 
 void CloseControllers()
 {
     ports.clear();
+    lampPorts.clear();
     lister.reset();
+    lampLister.reset();
     nextScan = {};
 }
 
@@ -196,6 +275,9 @@ std::vector<std::string> OpenControllerPorts()
     std::vector<std::string> names;
     for (const auto& port : ports)
         names.push_back(port->name);
+    for (const auto& port : lampPorts)
+        if (port->out)
+            names.push_back(port->name);
     return names;
 }
 

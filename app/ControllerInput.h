@@ -4,7 +4,8 @@
 // calls back on a thread of its own, which only queues the message; the main thread's idle
 // work drains the queues and acts as the mouse and the keys do: a control's value moves
 // the deck or mixer through ApplyControlValue, a button is pressed as the mouse presses
-// it, a command runs through SendCommand and a key through OnKeyDown/OnKeyUp. Nothing of
+// it, a command runs through SendCommand and a key through OnKeyDown/OnKeyUp. The lights
+// a mapping names are sent to the port of the same device when their state changes. Nothing of
 // it runs on the audio thread. The ports are looked for again every second, so a
 // controller plugged in while the program runs is found.
 #include "app/MidiMapping.h"
@@ -18,7 +19,7 @@ void ControllerIdleStep();
 // Closes every port (shutdown, tests).
 void CloseControllers();
 
-// The names of the ports open now, and the mappings' load errors of the last scan.
+// The names of the ports open now (a controller's messages in, its lights out), and the mappings' load errors of the last scan.
 std::vector<std::string> OpenControllerPorts();
 std::vector<std::string> ControllerMappingErrors();
 

@@ -99,7 +99,31 @@ std::string readBinding(const std::vector<std::string>& words, MidiBinding& b)
     return {};
 }
 
+std::string readLamp(const std::vector<std::string>& words, MidiLamp& lamp)
+{
+    if (words.size() != 5)
+        return "a lamp is 'lamp NAME note|cc CHANNEL NUMBER'";
+    if (!controllerLampNamed(words[1], lamp.lamp))
+        return "no lamp is called '" + words[1] + "'";
+    if (words[2] != "note" && words[2] != "cc")
+        return "a lamp is lit by a note or a cc";
+    lamp.control = words[2] == "cc";
+    if (!number(words[3], 1, 16, lamp.channel))
+        return "the channel is a number from 1 to 16";
+    lamp.channel -= 1;
+    if (!number(words[4], 0, 127, lamp.number))
+        return "the note or controller is a number from 0 to 127";
+    return {};
+}
+
 }  // namespace
+
+void lampMessage(const MidiLamp& lamp, bool lit, uint8_t bytes[3])
+{
+    bytes[0] = uint8_t((lamp.control ? 0xB0 : 0x90) | lamp.channel);
+    bytes[1] = uint8_t(lamp.number);
+    bytes[2] = lit ? 127 : 0;
+}
 
 int skinControlNamed(std::string_view name)
 {
@@ -134,6 +158,11 @@ MidiMapping parseMidiMapping(std::string_view text)
                 mapping.name = rest;
             else
                 mapping.ports.push_back(rest);
+        } else if (w[0] == "lamp") {
+            MidiLamp lamp;
+            error = readLamp(w, lamp);
+            if (error.empty())
+                mapping.lamps.push_back(lamp);
         } else {
             MidiBinding binding;
             error = readBinding(w, binding);

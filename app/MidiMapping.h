@@ -13,10 +13,13 @@
 //   note 1 36 button StartStopA  note on presses, note off releases
 //   note 1 40 command 40095      a main command by its number
 //   note 1 41 key F1             a key, pressed and released with the note
+//   lamp PlayA note 1 11         a light: note on at velocity 127 lit, 0 dark (or cc)
 //
 // A line that cannot be read is reported with its number and left out; the rest loads.
 // The translator turns raw messages into actions; anything malformed, unbound or of
 // another kind (system messages) gives no action.
+#include "app/ControllerLamps.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -36,10 +39,21 @@ struct MidiBinding {
     bool invert = false;
 };
 
+struct MidiLamp {
+    ControllerLamp lamp = ControllerLamp::PlayA;
+    bool control = false;  // a control change, else a note
+    int channel = 0;
+    int number = 0;
+};
+
+// The three bytes that light or darken a lamp.
+void lampMessage(const MidiLamp& lamp, bool lit, uint8_t bytes[3]);
+
 struct MidiMapping {
     std::string name;
     std::vector<std::string> ports;
     std::vector<MidiBinding> bindings;
+    std::vector<MidiLamp> lamps;
     std::vector<std::string> errors;  // "line 7: ..."
 };
 

@@ -105,7 +105,10 @@ TEST(MidiMapping, LinesWithErrorsAreReportedByNumberAndTheRestLoads)
                                            "note 1 13 key F8\n"
                                            "cc 1 14 command 40197 extra\n"
                                            "port Deck Two MIDI\n"
-                                           "note 1 15 command\n");
+                                           "note 1 15 command\n"
+                                           "lamp PlayB cc 2 20\n"
+                                           "lamp Nowhere note 1 2\n"
+                                           "lamp PlayA note 1\n");
     EXPECT_EQ(m.name, "My Deck Two");
     ASSERT_EQ(m.ports.size(), 1u);
     EXPECT_TRUE(mappingFitsPort(m, "Deck Two MIDI 1"));
@@ -117,7 +120,13 @@ TEST(MidiMapping, LinesWithErrorsAreReportedByNumberAndTheRestLoads)
     std::vector<int> lines;
     for (const std::string& e : m.errors)
         lines.push_back(std::stoi(e.substr(5)));
-    EXPECT_EQ(lines, (std::vector<int>{4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16}));
+    EXPECT_EQ(lines, (std::vector<int>{4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 19}));
+    ASSERT_EQ(m.lamps.size(), 1u);
+    uint8_t bytes[3];
+    lampMessage(m.lamps[0], true, bytes);
+    EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 3), (std::vector<uint8_t>{0xB1, 20, 127}));
+    lampMessage(m.lamps[0], false, bytes);
+    EXPECT_EQ(bytes[2], 0);
 }
 
 TEST(ControllerMappings, ShippedOnesLoadCleanAndAUserFileReplacesOneOfTheSameName)

@@ -1,6 +1,7 @@
 // A controller on a real MIDI port: a virtual output port driven by the test (the ALSA
 // sequencer where it exists, otherwise a JACK server of the test's own) plays Deck A and
-// moves the cross-fader and the pitch fader of a whole run of the program.
+// moves the cross-fader and the pitch fader of a whole run of the program, and sees the
+// play light follow the deck.
 #include "tests/app/shell_fixture.h"
 
 #include "app/ControllerInput.h"
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 
 using shelltest::pumpUntil;
 using shelltest::ShellRun;
@@ -25,11 +27,30 @@ namespace {
 
 constexpr const char* PortName = "scripted controller";
 
-bool portOpen()
+// Both sides of the controller: its messages in and its lights out.
+bool portsOpen()
 {
     const std::vector<std::string> open = OpenControllerPorts();
-    return std::any_of(open.begin(), open.end(), [](const std::string& n) { return n.find(PortName) != std::string::npos; });
+    return std::count_if(open.begin(), open.end(), [](const std::string& n) { return n.find(PortName) != std::string::npos; }) == 2;
 }
+
+// What the program sent to the controller's lights (RtMidi's thread writes, the test reads).
+struct LightMessages {
+    std::mutex lock;
+    std::vector<std::vector<unsigned char>> received;
+
+    static void take(double, std::vector<unsigned char>* message, void* self)
+    {
+        auto* lights = static_cast<LightMessages*>(self);
+        std::lock_guard hold(lights->lock);
+        lights->received.push_back(*message);
+    }
+    size_t count()
+    {
+        std::lock_guard hold(lock);
+        return received.size();
+    }
+};
 
 }  // namespace
 
@@ -43,10 +64,16 @@ TEST_F(ShellRun, AScriptedControllerPlaysDeckAAndMovesTheFaders)
             GTEST_SKIP() << "no ALSA sequencer here and no JACK server for its MIDI ports: " << why;
         jack.useInThisProcess();
     }
+    const RtMidi::Api api = alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
     std::unique_ptr<RtMidiOut> controller;
+    std::unique_ptr<RtMidiIn> lights;
+    LightMessages shown;
     try {
-        controller = std::make_unique<RtMidiOut>(alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK, PortName);
+        controller = std::make_unique<RtMidiOut>(api, PortName);
         controller->openVirtualPort(PortName);
+        lights = std::make_unique<RtMidiIn>(api, std::string(PortName) + " lights");
+        lights->setCallback(&LightMessages::take, &shown);
+        lights->openVirtualPort(std::string(PortName) + " lights");
     } catch (const RtMidiError& e) {
         FAIL() << "the virtual MIDI port does not open: " << e.getMessage();
     }
@@ -56,7 +83,8 @@ TEST_F(ShellRun, AScriptedControllerPlaysDeckAAndMovesTheFaders)
                                                                          "note 1 11 button StartStopA\n"
                                                                          "cc 3 8 control CrossFader\n"
                                                                          "cc14 1 0 control PitchFaderA\n"
-                                                                         "cc 1 99 control NoSuchFader\n";
+                                                                         "cc 1 99 control NoSuchFader\n"
+                                                                         "lamp PlayA note 1 11\n";
     startRun();
     const std::string track = shelltest::writeToneWav("tone.wav", 20.0);
     autoStartOnLoad = 0;
@@ -65,7 +93,7 @@ TEST_F(ShellRun, AScriptedControllerPlaysDeckAAndMovesTheFaders)
     ASSERT_TRUE(pumpUntil([] { return decks[0].loadComplete != 0; }, 5000));
     armToStart(DeckA);
     ASSERT_EQ(decks[0].playing.load(), 0u);
-    ASSERT_TRUE(pumpUntil(portOpen, 5000)) << "the program did not find the controller's port";
+    ASSERT_TRUE(pumpUntil(portsOpen, 5000)) << "the program did not find the controller's ports";
     const std::vector<std::string> errors = ControllerMappingErrors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("scripted.map: line 6: ", 0), 0u) << errors[0];
@@ -97,6 +125,13 @@ TEST_F(ShellRun, AScriptedControllerPlaysDeckAAndMovesTheFaders)
     // Stopped again by the same button.
     send({0x90, 11, 127});
     ASSERT_TRUE(pumpUntil([] { return decks[0].playing == 0; }, 3000));
+    // The play light: dark when the port opened, lit at the start, dark at the stop.
+    ASSERT_TRUE(pumpUntil([&] { return shown.count() >= 3; }, 3000)) << shown.count();
+    {
+        std::lock_guard hold(shown.lock);
+        const std::vector<std::vector<unsigned char>> expected = {{0x90, 11, 0}, {0x90, 11, 127}, {0x90, 11, 0}};
+        EXPECT_EQ(shown.received, expected);
+    }
     ASSERT_TRUE(exitRun());
     EXPECT_TRUE(OpenControllerPorts().empty());
 }
