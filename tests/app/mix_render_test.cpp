@@ -2,7 +2,18 @@
 // checked against the Auto DJ rules (where each track comes in, where the cross-fade runs,
 // how long the mix is), its cue sheet, an entry that cannot be loaded, and a render ended
 // early by SIGINT.
+#include "app/AutoDj.h"
+#include "app/MainLoop.h"
+#include "app/MainWindow.h"
 #include "app/MixRender.h"
+#include "app/RefreshTick.h"
+#include "app/Application.h"
+#include "engine/AudioDevices.h"
+#include "engine/Deck.h"
+#include "engine/VirtualAudio.h"
+#include "library/PlaylistDecks.h"
+#include "ui/Settings.h"
+#include "ui/UserDialogs.h"
 #include "engine/WavFile.h"
 #include "library/Playlist.h"
 #include "library/PlaylistFile.h"
@@ -12,6 +23,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTest>
 #include <QThread>
 
 #include <cmath>
@@ -203,6 +215,69 @@ TEST(MixRender, InterruptedRenderLeavesAValidShorterFile)
     EXPECT_GT(mix.seconds(), 5.0);
     EXPECT_LT(mix.seconds(), 600.0);
     EXPECT_GT(mix.level(Tones[0], 3.0), 1000.0) << "what was rendered is in the file";
+}
+
+std::vector<char> fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The live program, with its own window and keys, stepped by hand on the virtual device's
+// manual mode: each millisecond a pass of the main loop, a refresh tick, the housekeeping
+// every 500th, and the device's callbacks as its frames come due; ended once the list is
+// done and no deck is heard, and the blocks queued ahead played out.
+void runSteppedLive(const std::string& list, const std::string& capture)
+{
+    setenv("MIXORA_AUDIO_CAPTURE", capture.c_str(), 1);
+    setVirtualAudioManual(true);
+    ScopedUserDialogResponder answer([](const UserDialogRequest&) { return UserDialogReply{0, std::nullopt}; });
+    StartApplication();
+    StopRefresh();
+    ResetRefreshState();  // the ticks the refresh thread ran on its own clock are undone
+    ASSERT_TRUE(readPlaylistFile(list, ThePlaylist));
+    QTest::keyClick(TheMainWindow, Qt::Key_A);  // Auto DJ on
+    ASSERT_EQ(AutoDjState.enabled.load(), 1u);
+    ASSERT_TRUE(launchPlaylist(TheMainWindow));
+    const uint64_t blockFrames = Settings.blockBytes / 4;
+    uint64_t played = 0;
+    auto heard = [](int d) { return decks[d].playing && decks[d].hasAudio && !decks[d].ended; };
+    for (uint64_t ms = 1; ms < 200000; ++ms) {
+        PumpPendingAndIdle();  // the stepped clock waits for no wall-clock time
+        RefreshTick();
+        if (ms % 500 == 0)
+            HousekeepingTick();
+        for (; played + blockFrames <= ms * 44100 / 1000; played += blockFrames)
+            advanceVirtualAudio(1);
+        if (AutoDjState.listFinished && !heard(0) && !heard(1))
+            break;
+    }
+    advanceVirtualAudio(Settings.blockCount);
+    closeAudio(AudioHandle);
+    AudioHandle = nullptr;
+    StopApplication();
+    setVirtualAudioManual(false);
+    unsetenv("MIXORA_AUDIO_CAPTURE");
+}
+
+TEST(MixRender, OfflineRenderEqualsASteppedLiveRun)
+{
+    std::vector<std::string> paths;
+    for (int n = 0; n < 3; ++n)
+        paths.push_back(writeTone(testsupport::homePath("same" + std::to_string(n) + ".wav"), Tones[n], TrackSeconds));
+    const std::string list = writeList(paths);
+    const std::string offline = testsupport::homePath("offline.wav").string();
+    QProcess render;
+    startRender(render, list, offline);
+    ASSERT_TRUE(render.waitForFinished(120000));
+    ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+
+    const std::string live = testsupport::homePath("live.wav").string();
+    runSteppedLive(list, live);
+    const std::vector<char> a = fileBytes(offline), b = fileBytes(live);
+    ASSERT_GT(a.size(), size_t(44 + 44100 * 4 * 40));
+    EXPECT_EQ(a.size(), b.size());
+    EXPECT_TRUE(a == b) << "the offline render and the stepped live run differ";
 }
 
 TEST(MixRender, CueSheetTimesAreCdFrames)
