@@ -12,6 +12,7 @@
 #include "app/HelpPopup.h"
 #include "app/MainLoop.h"
 #include "app/MainWindow.h"
+#include "app/MixRenderWindow.h"
 #include "app/PlaylistPanel.h"
 #include "app/RefreshMouse.h"
 #include "app/SettingsPanel.h"
@@ -320,6 +321,7 @@ const CommandRow CommandTable[] = {
     {Command::LoadParkedDeckA, [] { loadPendingPath(0); }},
     {Command::LoadParkedDeckB, [] { loadPendingPath(1); }},
     {Command::Exit, [] { if (TheMainWindow) TheMainWindow->close(); }},
+    {Command::RenderAutoDjMix, [] { openMixRenderWindow(CommandOwner()); }},
     {Command::About, [] { ShowAboutBox(CommandOwner()); }},
     {Command::Settings, [] { WithSkinInputPaused([] { SettingsPanel(CommandOwner(), showBackground); }); }},
     {Command::AddSongs, [] { importSongs(false); }},

@@ -239,6 +239,8 @@ void fill(QMenu* menu, int position)
                         {"Burn Audio CD", Command::BurnAudioCd},
                         {"Sync USB Headset", Command::HeadsetSync},
                         Separator,
+                        {"Render Auto DJ Mix...", Command::RenderAutoDjMix},
+                        Separator,
                         {"Explorer", Command::Explorer},
                         {"Volume Mixer", Command::VolumeMixer},
                         Separator,

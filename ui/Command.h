@@ -92,6 +92,8 @@ enum class Command : int32_t {
     VolumeMixer = 40271,
     RestartAudio = 40273,
     PopupHelp = 40274,
+    // Beyond the program's first commands: numbered from 41001.
+    RenderAutoDjMix = 41001,
 };
 
 // The number a menu action carries.

@@ -62,7 +62,8 @@ TEST_F(CommandsMenusTest, EveryMenuItemNamesACommandOfTheTable)
         for (const auto& [text, action] : itemsOf(position)) {
             ++total;
             const int id = action->data().toInt();
-            EXPECT_TRUE(id == 40197 || (id >= 40001 && id <= 40274)) << text;
+            // The first commands are 40001 .. 40274; those added since are numbered from 41001.
+            EXPECT_TRUE(id == 40197 || (id >= 40001 && id <= 40274) || id >= 41001) << text;
         }
     }
     EXPECT_GT(total, 70);

@@ -6,6 +6,7 @@
 #include "app/MainLoop.h"
 #include "app/MainWindow.h"
 #include "app/MixRender.h"
+#include "app/MixRenderWindow.h"
 #include "app/RefreshTick.h"
 #include "app/Application.h"
 #include "engine/AudioDevices.h"
@@ -23,7 +24,12 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QThread>
 
 #include <cmath>
@@ -278,6 +284,48 @@ TEST(MixRender, OfflineRenderEqualsASteppedLiveRun)
     ASSERT_GT(a.size(), size_t(44 + 44100 * 4 * 40));
     EXPECT_EQ(a.size(), b.size());
     EXPECT_TRUE(a == b) << "the offline render and the stepped live run differ";
+}
+
+// The menu's way: the play list and the output chosen in the file dialogs, the render in a
+// second copy of the program, its progress in the window, Close once it is done.
+TEST(MixRender, TheWindowRendersTheChosenListIntoTheChosenFile)
+{
+    std::vector<std::string> paths;
+    for (int n = 0; n < 3; ++n)
+        paths.push_back(writeTone(testsupport::homePath("menu" + std::to_string(n) + ".wav"), Tones[n], TrackSeconds));
+    const std::string list = writeList(paths);
+    const std::string out = testsupport::homePath("menu mix.mp3").string();
+    qputenv("MIXORA_HOME", QByteArray::fromStdString(testsupport::testHome()));
+    QString finalStatus;
+    int dialogs = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            ++dialogs;
+            files->selectFile(QString::fromStdString(dialogs == 1 ? list : out));
+            QMetaObject::invokeMethod(files, "accept");
+        } else if (modal && modal->windowTitle() == " Render Auto DJ Mix") {
+            auto* button = modal->findChild<QPushButton*>();
+            if (button && button->text() == "Close") {
+                finalStatus = modal->findChild<QLabel*>()->text();
+                if (const char* shot = std::getenv("MIXORA_SCREENSHOT"))
+                    modal->grab().save(QString::fromUtf8(shot));
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+        }
+    });
+    poll.start(10);
+    QTimer::singleShot(100000, [] {
+        if (QWidget* stray = QApplication::activeModalWidget())
+            stray->close();
+    });
+    openMixRenderWindow(nullptr);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(finalStatus, QString::fromStdString(" Mix Rendered: " + out));
+    EXPECT_GT(fs::file_size(out), 100000u) << "a 50-second MP3";
+    EXPECT_TRUE(fs::exists(testsupport::homePath("menu mix.cue")));
+    EXPECT_FALSE(fs::exists(out + ".mixing.wav")) << "the WAV the MP3 was made from is gone";
 }
 
 TEST(MixRender, CueSheetTimesAreCdFrames)
