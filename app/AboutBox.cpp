@@ -22,7 +22,7 @@ const char* const CreditText = "Tempo detection by the tempoprobe library.\nMP3 
 
 }  // namespace
 
-void ShowAboutBox(QWidget* owner)
+void showAboutBox(QWidget* owner)
 {
     // The logo sets the height: the texts follow below it.
     QImage logo;

@@ -5,4 +5,4 @@ class QWidget;
 inline constexpr const char* AboutCaption = " About Mixora";
 inline constexpr const char* AboutVersionText = "Mixora 2.2";
 
-void ShowAboutBox(QWidget* owner);
+void showAboutBox(QWidget* owner);

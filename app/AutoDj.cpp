@@ -14,9 +14,9 @@ namespace {
 
 void restoreLampArea()
 {
-    DrawPicturePart(BackBuffer, 1000, AutoDjLampX, AutoDjLampY, AutoDjLampHeight, AutoDjLampWidth, AutoDjLampX,
+    drawPicturePart(BackBuffer, 1000, AutoDjLampX, AutoDjLampY, AutoDjLampHeight, AutoDjLampWidth, AutoDjLampX,
                     AutoDjLampY);
-    MarkForScreen(AutoDjLampX, AutoDjLampY, AutoDjLampX + AutoDjLampWidth, AutoDjLampY + AutoDjLampHeight);
+    markForScreen(AutoDjLampX, AutoDjLampY, AutoDjLampX + AutoDjLampWidth, AutoDjLampY + AutoDjLampHeight);
 }
 
 // One deck reached its mark: the next entry goes onto the other deck. An entry that cannot
@@ -46,7 +46,7 @@ void advanceTo(DeckId next, Shared<uint32_t>& otherEnding, Shared<uint32_t>& oth
             autoCross = next == DeckB ? 1 : 2;
         setDeckFromPlaylist(next, index);
         const uint32_t failedBefore = loadsFailed[next].load();
-        SendCommand(loadParkedCommand(next));
+        sendCommand(loadParkedCommand(next));
         // The load ran inside the command; only one that failed sends the next entry.
         if (loadsFailed[next].load() == failedBefore)
             return;
@@ -55,7 +55,7 @@ void advanceTo(DeckId next, Shared<uint32_t>& otherEnding, Shared<uint32_t>& oth
 
 }  // namespace
 
-void ToggleAutoDj()
+void toggleAutoDj()
 {
     AutoDjState.enabled = AutoDjState.enabled ? 0 : 1;
     if (AutoDjState.enabled) {
@@ -66,7 +66,7 @@ void ToggleAutoDj()
     }
 }
 
-void AutoDjIdleStep()
+void autoDjIdleStep()
 {
     if (!AutoDjState.enabled)
         return;
@@ -80,7 +80,7 @@ void AutoDjIdleStep()
     }
 }
 
-void AutoDjRefreshStep()
+void autoDjRefreshStep()
 {
     if (!AutoDjState.enabled)
         return;
@@ -92,20 +92,20 @@ void AutoDjRefreshStep()
     }
 }
 
-void AutoDjLampStep()
+void autoDjLampStep()
 {
     if (!AutoDjState.enabled)
         return;
     AutoDjState.lampPhase = AutoDjState.lampPhase ? 0 : 1;
     if (AutoDjState.lampPhase) {
-        DrawPicture(BackBuffer, 1176, AutoDjLampX, AutoDjLampY);
-        MarkForScreen(AutoDjLampX, AutoDjLampY, AutoDjLampX + AutoDjLampWidth, AutoDjLampY + AutoDjLampHeight);
+        drawPicture(BackBuffer, 1176, AutoDjLampX, AutoDjLampY);
+        markForScreen(AutoDjLampX, AutoDjLampY, AutoDjLampX + AutoDjLampWidth, AutoDjLampY + AutoDjLampHeight);
     } else {
         restoreLampArea();
     }
 }
 
-void ClearAutoDjRun()
+void clearAutoDjRun()
 {
     AutoDjState.currentIndex = 0;
     AutoDjState.deckAEnding = 0;
@@ -116,4 +116,4 @@ void ClearAutoDjRun()
     clearAutomaticStop();
 }
 
-void ResetAutoDj() { AutoDjState = AutoDjStateRecord{}; }
+void resetAutoDj() { AutoDjState = AutoDjStateRecord{}; }

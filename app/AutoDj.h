@@ -1,8 +1,8 @@
 #pragma once
 // Auto DJ: plays the play list from entry to entry on alternating decks. The refresh
-// thread notices a deck coming within 20 seconds of its end (AutoDjRefreshStep); the idle
+// thread notices a deck coming within 20 seconds of its end (autoDjRefreshStep); the idle
 // work then loads the next entry onto the other deck and starts the automatic cross-fade
-// toward it (AutoDjIdleStep). The lamp at (689, 0) blinks while it is on.
+// toward it (autoDjIdleStep). The lamp at (689, 0) blinks while it is on.
 //
 // The flags are single words with one writer at a time: the refresh thread sets the
 // ending flags, the main thread clears them.
@@ -30,20 +30,20 @@ inline constexpr double AutoDjEndingBytes = 3528000.0;
 inline constexpr int AutoDjLampX = 689, AutoDjLampY = 0, AutoDjLampWidth = 70, AutoDjLampHeight = 28;
 
 // Menu "Auto DJ" and key A.
-void ToggleAutoDj();
+void toggleAutoDj();
 
 // Idle work, main thread: reacts to a deck's near-end mark by loading the next entry onto
 // the other deck (the parked-load command).
-void AutoDjIdleStep();
+void autoDjIdleStep();
 
 // Refresh thread, every 100 ticks: the near-end detection.
-void AutoDjRefreshStep();
+void autoDjRefreshStep();
 
 // Refresh thread, every 400 ticks: the lamp blinks while Auto DJ is on.
-void AutoDjLampStep();
+void autoDjLampStep();
 
 // Launching the play list starts the run again from its first entry.
-void ClearAutoDjRun();
+void clearAutoDjRun();
 
 // Start of a run of the program: everything off.
-void ResetAutoDj();
+void resetAutoDj();

@@ -50,16 +50,16 @@ void flushMarks(QWidget* screen)
 
 }  // namespace
 
-void CreateBackBuffer()
+void createBackBuffer()
 {
     std::lock_guard lock(BlitLock);
     BackBuffer = QImage(SkinWidth, SkinHeight, QImage::Format_RGB32);
     BackBuffer.fill(Qt::black);
 }
 
-void DrawPicture(QImage& destination, int bitmap, int x, int y)
+void drawPicture(QImage& destination, int bitmap, int x, int y)
 {
-    const QImage& picture = SkinPicture(bitmap);
+    const QImage& picture = skinPicture(bitmap);
     if (picture.isNull())
         return;
     std::lock_guard lock(BlitLock);
@@ -69,10 +69,10 @@ void DrawPicture(QImage& destination, int bitmap, int x, int y)
     });
 }
 
-void DrawPicturePart(QImage& destination, int bitmap, int sourceX, int sourceY, int height, int width,
+void drawPicturePart(QImage& destination, int bitmap, int sourceX, int sourceY, int height, int width,
                      int destX, int destY)
 {
-    const QImage& picture = SkinPicture(bitmap);
+    const QImage& picture = skinPicture(bitmap);
     if (picture.isNull() || width <= 0 || height <= 0)
         return;
     std::lock_guard lock(BlitLock);
@@ -82,7 +82,7 @@ void DrawPicturePart(QImage& destination, int bitmap, int sourceX, int sourceY, 
     });
 }
 
-void DrawImageListFrame(QImage& destination, const ImageList& list, int frame, int x, int y)
+void drawImageListFrame(QImage& destination, const ImageList& list, int frame, int x, int y)
 {
     if (frame < 0 || frame >= int(list.frames.size()))
         return;
@@ -93,7 +93,7 @@ void DrawImageListFrame(QImage& destination, const ImageList& list, int frame, i
     });
 }
 
-void MarkForScreen(int left, int top, int right, int bottom)
+void markForScreen(int left, int top, int right, int bottom)
 {
     if (right <= left || bottom <= top)
         return;
@@ -108,7 +108,7 @@ void MarkForScreen(int left, int top, int right, int bottom)
     QMetaObject::invokeMethod(screen, [screen] { flushMarks(screen); }, Qt::QueuedConnection);
 }
 
-void SetSkinScreen(QWidget* screen)
+void setSkinScreen(QWidget* screen)
 {
     std::lock_guard lock(BlitLock);
     screenWidget = screen;
@@ -116,7 +116,7 @@ void SetSkinScreen(QWidget* screen)
     repaintQueued = false;
 }
 
-QWidget* SkinScreen()
+QWidget* skinScreen()
 {
     std::lock_guard lock(BlitLock);
     return screenWidget;
@@ -124,7 +124,7 @@ QWidget* SkinScreen()
 
 BlitPainter::BlitPainter(QImage& destination) : lock_(BlitLock), painter_(&destination)
 {
-    painter_.setFont(SkinFonts().small);
+    painter_.setFont(skinFonts().small);
     painter_.setPen(Qt::white);
     painter_.setBackgroundMode(Qt::TransparentMode);
 }

@@ -22,7 +22,7 @@ const char* const UsageText =
     "Qt's own options (-platform, -display, -style, ...) are understood as well.\n"
     "Environment variables, folders and files: see mixora2(1).\n";
 
-std::string VersionText(const std::string& tempoLibraryPath)
+std::string versionText(const std::string& tempoLibraryPath)
 {
     return std::string("mixora2 ") + MIXORA_VERSION + "\ntempo library: " +
            (tempoLibraryPath.empty() ? std::string("not found (no tempo detection)") : tempoLibraryPath) + "\n";
@@ -43,7 +43,7 @@ std::string absoluteFile(const std::string& arg, const std::string& workingFolde
 
 }  // namespace
 
-CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& workingFolder)
+CommandLine parseCommandLine(const std::vector<std::string>& args, const std::string& workingFolder)
 {
     CommandLine line;
     bool filesOnly = false;

@@ -17,11 +17,11 @@ struct CommandLine {
 
 // args: the arguments after the program name. Relative paths are taken from
 // workingFolder; file: URLs become their local paths.
-CommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& workingFolder);
+CommandLine parseCommandLine(const std::vector<std::string>& args, const std::string& workingFolder);
 
 // What --help prints.
 extern const char* const UsageText;
 
 // What --version prints: the version, and the tempo library the program binds (or that
 // none was found), so that an installed copy can be checked from a terminal.
-std::string VersionText(const std::string& tempoLibraryPath);
+std::string versionText(const std::string& tempoLibraryPath);

@@ -216,14 +216,14 @@ void applyValue(const ControllerAction& action)
     const SkinControl& c = SkinControls[n];
     const double low = c.minValue, high = c.maxValue;
     const double v = action.relative ? c.value + action.value * (high - low) : low + action.value * (high - low);
-    SetControlValue(n, std::clamp(v, low, high));
-    ApplyControlValue(n);
-    RedrawControl(n);
+    setControlValue(n, std::clamp(v, low, high));
+    applyControlValue(n);
+    redrawControl(n);
 }
 
 }  // namespace
 
-void ApplyControllerAction(const ControllerAction& action)
+void applyControllerAction(const ControllerAction& action)
 {
     switch (action.target) {
     case ControllerTarget::SkinValue:
@@ -231,22 +231,22 @@ void ApplyControllerAction(const ControllerAction& action)
         break;
     case ControllerTarget::SkinButton:
         if (action.pressed)
-            PressSkinButton(action.targetId);
+            pressSkinButton(action.targetId);
         break;
     case ControllerTarget::MainCommand:
         if (action.pressed)
-            SendCommand(Command(action.targetId));
+            sendCommand(Command(action.targetId));
         break;
     case ControllerTarget::Key:
         if (action.pressed)
-            OnKeyDown(action.targetId, Qt::NoModifier);
+            onKeyDown(action.targetId, Qt::NoModifier);
         else
-            OnKeyUp(action.targetId);
+            onKeyUp(action.targetId);
         break;
     }
 }
 
-void ControllerIdleStep()
+void controllerIdleStep()
 {
     const Clock::time_point now = Clock::now();
     if (now >= nextScan) {
@@ -257,11 +257,11 @@ void ControllerIdleStep()
     for (const auto& port : ports)
         while (port->queue.pop(m))
             if (const auto action = port->translator.translate(m.bytes, m.size))
-                ApplyControllerAction(*action);
+                applyControllerAction(*action);
     showLamps();
 }
 
-void CloseControllers()
+void closeControllers()
 {
     ports.clear();
     lampPorts.clear();
@@ -270,7 +270,7 @@ void CloseControllers()
     nextScan = {};
 }
 
-std::vector<std::string> OpenControllerPorts()
+std::vector<std::string> openControllerPorts()
 {
     std::vector<std::string> names;
     for (const auto& port : ports)
@@ -281,4 +281,4 @@ std::vector<std::string> OpenControllerPorts()
     return names;
 }
 
-std::vector<std::string> ControllerMappingErrors() { return mappingErrors; }
+std::vector<std::string> controllerMappingErrors() { return mappingErrors; }

@@ -3,8 +3,8 @@
 // /dev/snd/seq exists, JACK otherwise) is opened with the mapping that fits its name. RtMidi
 // calls back on a thread of its own, which only queues the message; the main thread's idle
 // work drains the queues and acts as the mouse and the keys do: a control's value moves
-// the deck or mixer through ApplyControlValue, a button is pressed as the mouse presses
-// it, a command runs through SendCommand and a key through OnKeyDown/OnKeyUp. The lights
+// the deck or mixer through applyControlValue, a button is pressed as the mouse presses
+// it, a command runs through sendCommand and a key through onKeyDown/onKeyUp. The lights
 // a mapping names are sent to the port of the same device when their state changes. Nothing of
 // it runs on the audio thread. The ports are looked for again every second, so a
 // controller plugged in while the program runs is found.
@@ -14,14 +14,14 @@
 #include <vector>
 
 // Main thread, from the idle work: rescans the ports when due, then applies what arrived.
-void ControllerIdleStep();
+void controllerIdleStep();
 
 // Closes every port (shutdown, tests).
-void CloseControllers();
+void closeControllers();
 
 // The names of the ports open now (a controller's messages in, its lights out), and the mappings' load errors of the last scan.
-std::vector<std::string> OpenControllerPorts();
-std::vector<std::string> ControllerMappingErrors();
+std::vector<std::string> openControllerPorts();
+std::vector<std::string> controllerMappingErrors();
 
 // What an action of a controller does (main thread).
-void ApplyControllerAction(const ControllerAction& action);
+void applyControllerAction(const ControllerAction& action);

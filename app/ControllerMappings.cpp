@@ -13,8 +13,8 @@ namespace {
 
 std::string shippedFolder()
 {
-    const std::string beside = ExecutableFolder() + "controllers";
-    const std::string installed = ExecutableFolder() + "../share/mixora/controllers";
+    const std::string beside = executableFolder() + "controllers";
+    const std::string installed = executableFolder() + "../share/mixora/controllers";
     const std::string source = std::string(MIXORA_SOURCE_DIR) + "/resources/controllers";
     for (const std::string& candidate : {beside, installed, source}) {
         std::error_code error;
@@ -41,7 +41,7 @@ std::vector<MidiMapping> loadControllerMappings(std::vector<std::string>& errors
 {
     std::map<std::string, fs::path> files;
     addFiles(shippedFolder(), files);
-    addFiles(ProgramFolder() + "CONTROLLERS", files);
+    addFiles(programFolder() + "CONTROLLERS", files);
     std::vector<MidiMapping> mappings;
     for (const auto& [name, path] : files) {
         std::ifstream in(path);

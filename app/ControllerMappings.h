@@ -1,7 +1,7 @@
 #pragma once
 // The controller mappings on disk: the shipped ones (beside the program, in its share
 // folder, or in the source tree of a build that was not installed) and the user's own in
-// ProgramFolder() + "CONTROLLERS/"; a user file of the same name as a shipped one replaces
+// programFolder() + "CONTROLLERS/"; a user file of the same name as a shipped one replaces
 // it. Every "*.map" file is read; the lines that cannot be read are reported through
 // `errors` as "file: line N: ..." and the rest of each file still loads.
 #include "app/MidiMapping.h"

@@ -18,7 +18,7 @@
 
 namespace {
 
-const int stripX[2] = {0, 581};
+const int stripLeft[2] = {0, 581};
 const int stripY = 45;
 const int titleX[2] = {0, 581};
 const int titleY = 29, titleHeight = 16;
@@ -32,7 +32,7 @@ void invertColumns(int deck, int from, int to)
         return;
     std::lock_guard lock(BlitLock);
     for (int y = stripY; y < stripY + StripHeight; ++y) {
-        QRgb* line = reinterpret_cast<QRgb*>(BackBuffer.scanLine(y)) + stripX[deck];
+        QRgb* line = reinterpret_cast<QRgb*>(BackBuffer.scanLine(y)) + stripLeft[deck];
         for (int x = from; x <= to; ++x)
             line[x] ^= 0x00ffffffu;
     }
@@ -48,12 +48,12 @@ void drawTitle(int deck, double percent, const char* text)
         p->fillRect(r, Qt::black);
         if (percent > 0.0) {
             const int w = int(std::lround(std::min(percent, 100.0) / 100.0 * r.width()));
-            p->fillRect(QRect(r.left(), r.top() + 1, w, r.height() - 2), SkinBrushes().scanBar);
+            p->fillRect(QRect(r.left(), r.top() + 1, w, r.height() - 2), skinBrushes().scanBar);
         }
         p->setPen(Qt::white);
         p->drawText(r.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8(text ? text : ""));
     }
-    MarkForScreen(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+    markForScreen(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
 }
 
 void clearDisplays(int deck)
@@ -62,9 +62,9 @@ void clearDisplays(int deck)
         std::lock_guard lock(BlitLock);
         DeckStrips[deck].fill(Qt::black);
     }
-    CopyStripToSkin(deck);
+    copyStripToSkin(deck);
     RefreshState.beatDisplayIdle = false;
-    DrawBeatDisplay();
+    drawBeatDisplay();
 }
 
 void drawLiveWaveform(int deck, int column, double low, double high)
@@ -75,27 +75,27 @@ void drawLiveWaveform(int deck, int column, double low, double high)
     const int bottom = int(std::lround(mid - low * mid));
     {
         BlitPainter p(DeckStrips[deck]);
-        p->setPen(SkinPens().paleGreen);
+        p->setPen(skinPens().paleGreen);
         p->drawLine(column, std::min(top, bottom), column, std::max(top, bottom));
     }
-    CopyStripToSkin(deck);
+    copyStripToSkin(deck);
 }
 
 void controlChanged(int control, double value)
 {
     if (control < 0 || control >= NoControl)
         return;
-    SetControlValue(control, value);
-    RedrawControl(control);
+    setControlValue(control, value);
+    redrawControl(control);
     // A tone arm is drawn over its platter: the platter comes back under it.
     if (control == Skin::ToneArmA || control == Skin::ToneArmB)
-        RedrawControl(control + 2);
+        redrawControl(control + 2);
 }
 
 void lampChanged(int control, bool lit)
 {
     if (control >= 0 && control < NoControl)
-        ShowLamp(control, lit);
+        showLamp(control, lit);
 }
 
 // A play list starts: the controls show the cross-fader, filter and phaser values the
@@ -109,11 +109,11 @@ void showDeckControls()
     };
     std::lock_guard lock(BlitLock);
     for (const auto& [control, value] : values) {
-        SetControlValue(control, value);
-        RedrawControl(control);
+        setControlValue(control, value);
+        redrawControl(control);
     }
-    ShowLamp(Skin::MonitorSwitchA, decks[DeckA].onMonitor != 0);
-    ShowLamp(Skin::MonitorSwitchB, decks[DeckB].onMonitor != 0);
+    showLamp(Skin::MonitorSwitchA, decks[DeckA].onMonitor != 0);
+    showLamp(Skin::MonitorSwitchB, decks[DeckB].onMonitor != 0);
 }
 
 void showStatusText(int field, const char* text)
@@ -124,7 +124,7 @@ void showStatusText(int field, const char* text)
 
 }  // namespace
 
-void CreateDeckStrips()
+void createDeckStrips()
 {
     std::lock_guard lock(BlitLock);
     for (QImage& strip : DeckStrips) {
@@ -133,7 +133,7 @@ void CreateDeckStrips()
     }
 }
 
-void CopyStripToSkin(int deck)
+void copyStripToSkin(int deck)
 {
     {
         std::lock_guard lock(BlitLock);
@@ -141,17 +141,17 @@ void CopyStripToSkin(int deck)
         if (strip.isNull() || BackBuffer.format() != QImage::Format_RGB32)
             return;
         for (int y = 0; y < StripHeight; ++y)
-            std::memcpy(reinterpret_cast<QRgb*>(BackBuffer.scanLine(stripY + y)) + stripX[deck], strip.constScanLine(y),
+            std::memcpy(reinterpret_cast<QRgb*>(BackBuffer.scanLine(stripY + y)) + stripLeft[deck], strip.constScanLine(y),
                         sizeof(QRgb) * StripWidth);
     }
-    MarkForScreen(stripX[deck], stripY, stripX[deck] + StripWidth + 1, stripY + StripHeight + 1);
+    markForScreen(stripLeft[deck], stripY, stripLeft[deck] + StripWidth + 1, stripY + StripHeight + 1);
 }
 
-void DrawPositionOverlay(int deck)
+void drawPositionOverlay(int deck)
 {
     const Deck& d = decks[deck];
     std::lock_guard lock(BlitLock);
-    CopyStripToSkin(deck);
+    copyStripToSkin(deck);
     if (!d.hasAudio)
         return;
     const double loopStart = d.loopStart, loopEnd = d.loopEnd;
@@ -165,7 +165,7 @@ void DrawPositionOverlay(int deck)
     invertColumns(deck, cursor, cursor);
 }
 
-void BindDeckDisplay()
+void bindDeckDisplay()
 {
     shellServices.controlChanged = &controlChanged;
     shellServices.lampChanged = &lampChanged;
@@ -173,8 +173,8 @@ void BindDeckDisplay()
     shellServices.drawLiveWaveform = &drawLiveWaveform;
     shellServices.showLoadProgress = [](int deck, double percent, const char* text) { drawTitle(deck, percent, text); };
     shellServices.showTrackText = [](int deck, const char* text) { drawTitle(deck, 0.0, text); };
-    shellServices.loopRegionChanged = &DrawPositionOverlay;
+    shellServices.loopRegionChanged = &drawPositionOverlay;
     shellServices.showStatusText = &showStatusText;
-    shellServices.waitForDisplayTick = [] { WaitForRefreshIdle(50); };
+    shellServices.waitForDisplayTick = [] { waitForRefreshIdle(50); };
     shellServices.showDeckControls = &showDeckControls;
 }

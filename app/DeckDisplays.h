@@ -3,7 +3,7 @@
 // 348 x 37 picture per deck that the loader draws the live waveform into), the position
 // cursor and loop region shown over them by inverting the strip's pixels, and the title
 // strips (94, 95) with the load progress and the track's name. They are the skin side of
-// the engine's deck hooks, which BindDeckDisplay installs with the other shell hooks.
+// the engine's deck hooks, which bindDeckDisplay installs with the other shell hooks.
 #include <QImage>
 
 inline constexpr int StripWidth = 348, StripHeight = 37;
@@ -12,13 +12,13 @@ inline constexpr int StripWidth = 348, StripHeight = 37;
 inline QImage DeckStrips[2];
 
 // Creates both strip pictures, black.
-void CreateDeckStrips();
+void createDeckStrips();
 
 // Copies deck's strip picture into BackBuffer over its control and marks it.
-void CopyStripToSkin(int deck);
+void copyStripToSkin(int deck);
 
 // The strip with the position cursor and the loop region inverted over it.
-void DrawPositionOverlay(int deck);
+void drawPositionOverlay(int deck);
 
 // Lends the skin's drawing of the decks and their controls to the shell services.
-void BindDeckDisplay();
+void bindDeckDisplay();

@@ -44,7 +44,7 @@ void watchForLostDisplay(QtMsgType type, const QMessageLogContext& context, cons
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     for (const char* lost : DisplayLostMessages)
         if (text.startsWith(QLatin1String(lost)))
-            EndForLostDisplay();
+            endForLostDisplay();
 }
 
 void onSignal(int)
@@ -56,7 +56,7 @@ void onSignal(int)
 
 }  // namespace
 
-void CloseForPendingSignal()
+void closeForPendingSignal()
 {
     if (!pending || QApplication::activeModalWidget() || !TheMainWindow || TheMainWindow->closed())
         return;
@@ -64,7 +64,7 @@ void CloseForPendingSignal()
     TheMainWindow->close();
 }
 
-void HandleExitSignal()
+void handleExitSignal()
 {
     pending = true;
     ExitBySignal = true;
@@ -75,15 +75,15 @@ void HandleExitSignal()
         else
             modal->close();
         // The window closes once the dialog's own loop has ended.
-        QTimer::singleShot(0, &CloseForPendingSignal);
+        QTimer::singleShot(0, &closeForPendingSignal);
         return;
     }
-    CloseForPendingSignal();
+    closeForPendingSignal();
 }
 
-bool ExitSignalPending() { return pending; }
+bool exitSignalPending() { return pending; }
 
-void EndForLostDisplay()
+void endForLostDisplay()
 {
     static std::atomic<bool> ending{false};
     // A second thread that gets here waits for the first one's end: returning would let
@@ -106,12 +106,12 @@ void EndForLostDisplay()
     saveUnsavedPlaylistAtExit(std::time(nullptr));
     // Before the window existed the settings were not all read: nothing to store.
     if (TheMainWindow)
-        StoreSettings();
+        storeSettings();
     std::fflush(nullptr);
     _exit(1);
 }
 
-void InstallExitSignals()
+void installExitSignals()
 {
     if (notifier)
         return;
@@ -124,7 +124,7 @@ void InstallExitSignals()
         char buffer[16];
         while (read(signalPipe[0], buffer, sizeof buffer) > 0) {
         }
-        HandleExitSignal();
+        handleExitSignal();
     });
     struct sigaction action {};
     action.sa_handler = onSignal;
@@ -137,7 +137,7 @@ void InstallExitSignals()
     signal(SIGXFSZ, SIG_IGN);
 }
 
-void RemoveExitSignals()
+void removeExitSignals()
 {
     if (!notifier)
         return;

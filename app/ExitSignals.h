@@ -12,8 +12,8 @@ inline bool ExitBySignal = false;
 
 // Installs the handlers (a self-pipe watched on the main thread) and the watch on the
 // display connection. Main thread.
-void InstallExitSignals();
-void RemoveExitSignals();
+void installExitSignals();
+void removeExitSignals();
 
 // Losing the display (the X server dies, the session ends) ends the run in order as far as
 // it can go without a screen: the audio is closed, a running recording finished, the play
@@ -21,13 +21,13 @@ void RemoveExitSignals();
 // process ends with status 1.
 // Qt would instead call exit() from inside its event processing, running the program's
 // destructors under the live threads and dialogs. Any thread; never returns.
-[[noreturn]] void EndForLostDisplay();
+[[noreturn]] void endForLostDisplay();
 
 // True once a signal arrived before MainWindow was there; start-up then closes it.
-bool ExitSignalPending();
+bool exitSignalPending();
 
 // Closes MainWindow when a signal is waiting for it and no modal dialog is open.
-void CloseForPendingSignal();
+void closeForPendingSignal();
 
 // What a signal does, on the main thread (tests call it directly).
-void HandleExitSignal();
+void handleExitSignal();

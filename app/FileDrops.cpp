@@ -25,9 +25,9 @@ void dropOnDeck(int deck, const std::vector<std::string>& paths)
 
 }  // namespace
 
-void AddFilesToPlaylist(const std::vector<std::string>& paths)
+void addDroppedFilesToPlaylist(const std::vector<std::string>& paths)
 {
-    QWidget* owner = CommandOwner();
+    QWidget* owner = commandOwner();
     NotLoadedList.clear();
     selectNoEntries();
     // Disabled first: the busy window made afterwards stays usable.
@@ -44,20 +44,20 @@ void AddFilesToPlaylist(const std::vector<std::string>& paths)
     ImportBusy = false;
     if (!NotLoadedList.empty())
         showImportReport(owner);
-    RedrawPlaylistPanel();
+    redrawPlaylistPanel();
     if (owner)
         owner->setEnabled(true);
 }
 
-void DropFiles(int x, int y, const std::vector<std::string>& paths)
+void dropFilesOnSkin(int x, int y, const std::vector<std::string>& paths)
 {
     if (paths.empty())
         return;
-    const int n = HitTest(x, y);
+    const int n = hitTest(x, y);
     if (n == Skin::TurntableA || n == Skin::WaveStripA)
         dropOnDeck(0, paths);
     else if (n == Skin::TurntableB || n == Skin::WaveStripB)
         dropOnDeck(1, paths);
     else if (isPlaylistRow(n))
-        AddFilesToPlaylist(paths);
+        addDroppedFilesToPlaylist(paths);
 }

@@ -6,8 +6,8 @@
 #include <vector>
 
 // paths: the local files of the drop, in order; (x, y) the drop point on the skin.
-void DropFiles(int x, int y, const std::vector<std::string>& paths);
+void dropFilesOnSkin(int x, int y, const std::vector<std::string>& paths);
 
 // Imports paths into the play list in order, as a drop on it does: the files handed to the
 // program from outside (its command line, a second copy).
-void AddFilesToPlaylist(const std::vector<std::string>& paths);
+void addDroppedFilesToPlaylist(const std::vector<std::string>& paths);

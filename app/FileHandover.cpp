@@ -135,9 +135,9 @@ void startListening(int listening)
 
 }  // namespace
 
-bool HandOverFiles(const std::vector<std::string>& paths)
+bool handOverFiles(const std::vector<std::string>& paths)
 {
-    const int fd = ConnectToRunningCopy();
+    const int fd = connectToRunningCopy();
     if (fd < 0)
         return false;
     std::string message;
@@ -153,18 +153,18 @@ bool HandOverFiles(const std::vector<std::string>& paths)
     return confirmed;
 }
 
-void AcceptHandedOverFiles(const std::vector<std::string>& ownFiles,
+void acceptHandedOverFiles(const std::vector<std::string>& ownFiles,
                            std::function<void(const std::vector<std::string>&)> add)
 {
     receiver.add = std::move(add);
-    const int listening = SingleInstanceSocket();
+    const int listening = singleInstanceSocket();
     if (listening >= 0 && !receiver.listener)
         startListening(listening);
     if (!ownFiles.empty())
         receiver.deliver(ownFiles);
 }
 
-void StopAcceptingHandedOverFiles()
+void stopAcceptingHandedOverFiles()
 {
     delete receiver.listener;
     receiver.listener = nullptr;

@@ -45,13 +45,13 @@ int singleRecording()
 
 void refreshRecordingsAndRedraw()
 {
-    RefreshRecordings();
+    refreshRecordings();
     redrawFileLists();
 }
 
 void refreshPlaylistFilesAndRedraw()
 {
-    RefreshPlaylistFiles();
+    refreshPlaylistFiles();
     redrawFileLists();
 }
 
@@ -70,22 +70,22 @@ void deleteSelectedRecordings(QWidget* owner)
 {
     if (selectedFileListCount(RecordingsList) == 0)
         return;
-    if (!AskQuestion(owner, "Are you sure you want to Delete the Selected Recordings?", " Delete Recordings"))
+    if (!askQuestion(owner, "Are you sure you want to Delete the Selected Recordings?", " Delete Recordings"))
         return;
-    removeItems(RecordingsList, RecordingsFolder(), true);
+    removeItems(RecordingsList, recordingsFolder(), true);
     refreshRecordingsAndRedraw();
-    ShowMessage(owner, "The Selected Recordings were Successfully Deleted", "Delete Recordings");
+    showMessage(owner, "The Selected Recordings were Successfully Deleted", "Delete Recordings");
 }
 
 void deleteAllRecordings(QWidget* owner)
 {
     if (RecordingsList.count == 0)
         return;
-    if (!AskQuestion(owner, "Are you sure you want to Delete 'ALL' Recordings?", " Delete 'ALL' Recordings"))
+    if (!askQuestion(owner, "Are you sure you want to Delete 'ALL' Recordings?", " Delete 'ALL' Recordings"))
         return;
-    removeItems(RecordingsList, RecordingsFolder(), false);
+    removeItems(RecordingsList, recordingsFolder(), false);
     refreshRecordingsAndRedraw();
-    ShowMessage(owner, "All Recordings were Successfully Deleted", "Delete 'ALL' Recordings");
+    showMessage(owner, "All Recordings were Successfully Deleted", "Delete 'ALL' Recordings");
 }
 
 void selectAllRecordings(bool on)
@@ -99,17 +99,17 @@ void renameSelectedRecording(QWidget* owner)
     const int i = singleRecording();
     if (i < 0)
         return;
-    const std::string prompt = std::string("Current Name: ") + TrimEndText(RecordingsList.name[i], 4);
+    const std::string prompt = std::string("Current Name: ") + trimEndText(RecordingsList.name[i], 4);
     std::string name;
     for (;;) {
-        const auto answer = AskText(owner, prompt.c_str(), " Rename Recording");
+        const auto answer = askText(owner, prompt.c_str(), " Rename Recording");
         if (!answer)
             return;
-        if (IsValidName(answer->c_str())) {
+        if (isValidName(answer->c_str())) {
             name = *answer;
             break;
         }
-        ShowMessage(owner, InvalidName, " ERROR");
+        showMessage(owner, InvalidName, " ERROR");
     }
     const std::string from = itemPath(RecordingsList, i);
     const std::string to = std::string(RecordingsList.folder[i]) + name + ".wav";
@@ -123,10 +123,10 @@ void showRecordingProperties(QWidget* owner)
     const int i = singleRecording();
     if (i < 0)
         return;
-    const std::string text = std::string("NAME: ") + TrimEndText(RecordingsList.name[i], 4) + "\n\n" +
+    const std::string text = std::string("NAME: ") + trimEndText(RecordingsList.name[i], 4) + "\n\n" +
                              "FORMAT: WAV (Uncompressed PCM)\n\n" + "DURATION: " +
-                             DurationText(RecordingsList.duration[i]);
-    ShowMessage(owner, text.c_str(), " Recording Properties");
+                             durationText(RecordingsList.duration[i]);
+    showMessage(owner, text.c_str(), " Recording Properties");
 }
 
 void maximizeSelectedRecording(QWidget* owner)
@@ -148,22 +148,22 @@ void deleteSelectedPlaylistFiles(QWidget* owner)
 {
     if (selectedFileListCount(SavedPlaylistList) == 0)
         return;
-    if (!AskQuestion(owner, "Are you sure you want to Delete the Selected Playlists?", " Delete Playlists"))
+    if (!askQuestion(owner, "Are you sure you want to Delete the Selected Playlists?", " Delete Playlists"))
         return;
-    removeItems(SavedPlaylistList, PlaylistFolder(), true);
+    removeItems(SavedPlaylistList, playlistFolder(), true);
     refreshPlaylistFilesAndRedraw();
-    ShowMessage(owner, "The Selected Playlists were Successfully Deleted", "Delete Playlist");
+    showMessage(owner, "The Selected Playlists were Successfully Deleted", "Delete Playlist");
 }
 
 void deleteAllPlaylistFiles(QWidget* owner)
 {
     if (SavedPlaylistList.count == 0)
         return;
-    if (!AskQuestion(owner, "Are you sure you want to Delete 'ALL' Playlists?", " Delete 'ALL' Playlists"))
+    if (!askQuestion(owner, "Are you sure you want to Delete 'ALL' Playlists?", " Delete 'ALL' Playlists"))
         return;
-    removeItems(SavedPlaylistList, PlaylistFolder(), false);
+    removeItems(SavedPlaylistList, playlistFolder(), false);
     refreshPlaylistFilesAndRedraw();
-    ShowMessage(owner, "All Playlists were Successfully Deleted", "Delete 'ALL' Playlists");
+    showMessage(owner, "All Playlists were Successfully Deleted", "Delete 'ALL' Playlists");
 }
 
 void selectAllPlaylistFiles(bool on)

@@ -36,21 +36,21 @@ template <int N>
 void drawRow(const FileList<N>& list, const RowLook& look, int r, bool forceHover)
 {
     const int top = RowTop + r * RowHeight;
-    DrawPicturePart(BackBuffer, 1000, look.left, top, RowHeight, RowWidth, look.left, top);
+    drawPicturePart(BackBuffer, 1000, look.left, top, RowHeight, RowWidth, look.left, top);
     const int64_t item = int64_t(list.firstVisible) + r;
     if (item < int64_t(list.count) && item < N && list.present[item]) {
         const bool selected = list.selected[item] != 0;
         if (selected)
-            DrawPicture(BackBuffer, look.selected, look.left, top);
-        const bool hovered = forceHover || (HoveredControl == look.firstControl + r && !AnyButtonDown());
+            drawPicture(BackBuffer, look.selected, look.left, top);
+        const bool hovered = forceHover || (HoveredControl == look.firstControl + r && !anyButtonDown());
         if (hovered)
-            DrawPicture(BackBuffer, selected ? look.hoverSelected : look.hover, look.left, top);
+            drawPicture(BackBuffer, selected ? look.hoverSelected : look.hover, look.left, top);
         BlitPainter painter;
         painter->setPen(Qt::white);
         painter->drawText(QRect(look.left + 7, top, 180, RowHeight), Qt::AlignLeft | Qt::AlignTop,
-                          QString::fromUtf8(TrimEndText(list.name[item], 4)));
+                          QString::fromUtf8(trimEndText(list.name[item], 4)));
     }
-    MarkForScreen(look.left, top, look.left + RowWidth, top + RowHeight);
+    markForScreen(look.left, top, look.left + RowWidth, top + RowHeight);
 }
 
 template <int N>
@@ -60,8 +60,8 @@ void drawRows(const FileList<N>& list, const RowLook& look, int forcedRow)
         drawRow(list, look, r, false);
     if (forcedRow >= 0)
         drawRow(list, look, forcedRow, true);
-    SetControlValue(look.scrollBar, double(list.firstVisible));
-    RedrawControl(look.scrollBar);
+    setControlValue(look.scrollBar, double(list.firstVisible));
+    redrawControl(look.scrollBar);
 }
 
 void drawRecordings(int forcedRow)
@@ -75,10 +75,10 @@ void drawPlaylistFiles(int forcedRow) { drawRows(SavedPlaylistList, PlaylistFile
 
 }  // namespace
 
-void DrawRecordingsRows() { drawRecordings(-1); }
-void DrawPlaylistFileRows() { drawPlaylistFiles(-1); }
+void drawRecordingsRows() { drawRecordings(-1); }
+void drawPlaylistFileRows() { drawPlaylistFiles(-1); }
 
-void SelectRow(FileListId list, int row, bool ctrlHeld)
+void selectRow(FileListId list, int row, bool ctrlHeld)
 {
     if (list == FileListId::Recordings) {
         if (selectFileListRow(RecordingsList, row, ctrlHeld))
@@ -91,8 +91,8 @@ void SelectRow(FileListId list, int row, bool ctrlHeld)
 void installFileListRows()
 {
     shellServices.redrawFileLists = [] {
-        DrawRecordingsRows();
-        DrawPlaylistFileRows();
+        drawRecordingsRows();
+        drawPlaylistFileRows();
     };
 }
 

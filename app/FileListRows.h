@@ -7,13 +7,13 @@ enum class FileListId { Recordings, PlaylistFiles };
 
 // Redraws the nine rows and the scroll bar of one list. The recordings rows draw nothing
 // while a recording runs (the recording display covers them).
-void DrawRecordingsRows();
-void DrawPlaylistFileRows();
+void drawRecordingsRows();
+void drawPlaylistFileRows();
 
 // A left press on row 0..8 of a list: without Ctrl every mark is cleared first, then the
 // row's item is toggled; the rows are redrawn and the pressed row shown hovered. A row
 // without an item does nothing.
-void SelectRow(FileListId list, int row, bool ctrlHeld);
+void selectRow(FileListId list, int row, bool ctrlHeld);
 
 // Installs the rows' redraw as the file lists' redraw (after the skin is laid out).
 void installFileListRows();

@@ -119,7 +119,7 @@ HelpPopup::HelpPopup(const QString& text, QWidget* owner)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
-    const QFontMetrics metrics(SkinFonts().small);
+    const QFontMetrics metrics(skinFonts().small);
     // Room for the border and a margin on each side: measured to the letter, the text's
     // last letter would touch the border.
     resize(metrics.horizontalAdvance(text_) + 2 * (1 + TextMargin), metrics.height() + 2 * (1 + TextMargin / 2));
@@ -134,7 +134,7 @@ void HelpPopup::follow()
     if (++ticks_ >= LifeTicks) {
         timer_.stop();
         if (openPopup == this)
-            CloseHelpPopup();
+            closeHelpPopup();
         return;
     }
     move(placement(QCursor::pos(), size()));
@@ -144,16 +144,16 @@ void HelpPopup::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     // Before the drawing resources exist the pattern is empty: a plain pale fill stands in.
-    const QBrush& pattern = SkinBrushes().popupHelp;
+    const QBrush& pattern = skinBrushes().popupHelp;
     p.fillRect(rect(), pattern.style() == Qt::NoBrush ? QBrush(QColor(0xf2, 0xee, 0xd8)) : pattern);
     p.setPen(QColor(0x50, 0x50, 0x50));
     p.drawRect(rect().adjusted(0, 0, -1, -1));
-    p.setFont(SkinFonts().small);
+    p.setFont(skinFonts().small);
     p.setPen(Qt::black);
     p.drawText(rect(), Qt::AlignCenter, text_);
 }
 
-const char* PopupHelpText(int control)
+const char* popupHelpText(int control)
 {
     for (const HelpText& h : HelpTexts)
         if (control >= h.first && control <= h.last)
@@ -161,20 +161,20 @@ const char* PopupHelpText(int control)
     return nullptr;
 }
 
-void OpenHelpPopup(const QString& text)
+void openHelpPopup(const QString& text)
 {
-    CloseHelpPopup();
-    QWidget* screen = SkinScreen();
+    closeHelpPopup();
+    QWidget* screen = skinScreen();
     auto* popup = new HelpPopup(text, screen ? screen->window() : nullptr);
     popup->setAttribute(Qt::WA_DeleteOnClose);
     openPopup = popup;
     popup->show();
 }
 
-void CloseHelpPopup()
+void closeHelpPopup()
 {
     if (!onGuiThread()) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { CloseHelpPopup(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { closeHelpPopup(); }, Qt::QueuedConnection);
         return;
     }
     if (HelpPopup* popup = openPopup.data()) {
@@ -183,4 +183,4 @@ void CloseHelpPopup()
     }
 }
 
-HelpPopup* CurrentHelpPopup() { return openPopup.data(); }
+HelpPopup* currentHelpPopup() { return openPopup.data(); }

@@ -23,12 +23,12 @@ private:
 };
 
 // The help text of a control, or nullptr when it has none.
-const char* PopupHelpText(int control);
+const char* popupHelpText(int control);
 
 // Closes the open popup (if any) and opens one with text at the pointer. Main thread only.
-void OpenHelpPopup(const QString& text);
+void openHelpPopup(const QString& text);
 // Closes the open popup, if any. Safe on any thread: from another thread the close is
 // queued to the main thread.
-void CloseHelpPopup();
+void closeHelpPopup();
 // The open popup, or nullptr.
-HelpPopup* CurrentHelpPopup();
+HelpPopup* currentHelpPopup();

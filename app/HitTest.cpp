@@ -29,16 +29,16 @@ bool inBand(int x, int y, Centre c)
 bool armKeeps(int n, int x, int y)
 {
     const SkinControl& arm = SkinControls[n];
-    if (AnyButtonDown())
+    if (anyButtonDown())
         return false;
     if (squaredDistance(x, y, n == Skin::ToneArmA ? PivotA : PivotB) <= 60 * 60)
         return false;
-    return ArmPixelSet(int(arm.currentImage) - int(arm.firstImage), x - arm.left, y - arm.top);
+    return armPixelSet(int(arm.currentImage) - int(arm.firstImage), x - arm.left, y - arm.top);
 }
 
 }  // namespace
 
-int ControlAt(int x, int y)
+int controlAt(int x, int y)
 {
     int result = NoControl;
     for (int n = 0; n < NoControl; ++n) {
@@ -60,13 +60,13 @@ int ControlAt(int x, int y)
     return result;
 }
 
-int HitTest(int x, int y)
+int hitTest(int x, int y)
 {
-    const int result = ControlAt(x, y);
+    const int result = controlAt(x, y);
     const int previous = HoveredControl;
     if (result != previous) {
         HoveredControl = result;
-        HoverChanged(result, previous);
+        hoverChanged(result, previous);
     }
     return result;
 }

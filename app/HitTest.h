@@ -11,8 +11,8 @@
 //    turntable (17 for Deck A at (155,224), 18 for Deck B at (716,224)), whatever the
 //    rectangles said;
 // 4. when the result differs from the hovered control, it becomes the hovered control and
-//    HoverChanged (result, previous) runs.
-int HitTest(int x, int y);
+//    hoverChanged (result, previous) runs.
+int hitTest(int x, int y);
 
 // Steps 1 to 3 alone: no hover change.
-int ControlAt(int x, int y);
+int controlAt(int x, int y);

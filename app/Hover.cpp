@@ -57,15 +57,15 @@ bool rowHasItem(int n)
 void applyCursor(int id)
 {
     onMainThread([id] {
-        QWidget* screen = SkinScreen();
+        QWidget* screen = skinScreen();
         if (!screen)
             return;
         if (id == HandCursorId)
-            screen->setCursor(HandCursor());
+            screen->setCursor(handCursor());
         else if (id == ArrowCursorId)
-            screen->setCursor(ArrowCursor());
+            screen->setCursor(arrowCursor());
         else
-            screen->setCursor(SkinCursor(id));
+            screen->setCursor(skinCursor(id));
     });
 }
 
@@ -76,24 +76,24 @@ void highlightButton(int n, bool lit)
     const SkinControl& c = SkinControls[n];
     const int width = c.right - c.left;
     if (n <= Skin::WebsiteButton) {
-        const int height = std::min(c.bottom - c.top, SkinPicture(1001).height());
-        DrawPicturePart(BackBuffer, lit ? 1001 : 1000, c.left, c.top, height, width, c.left, c.top);
-        MarkForScreen(c.left, c.top, c.right, c.bottom);
+        const int height = std::min(c.bottom - c.top, skinPicture(1001).height());
+        drawPicturePart(BackBuffer, lit ? 1001 : 1000, c.left, c.top, height, width, c.left, c.top);
+        markForScreen(c.left, c.top, c.right, c.bottom);
     } else {
         const int top = c.top + 2;
-        DrawPicturePart(BackBuffer, lit ? 1002 : 1000, c.left, lit ? 0 : top, 25, width, c.left, top);
-        MarkForScreen(c.left, top, c.right, top + 25);
+        drawPicturePart(BackBuffer, lit ? 1002 : 1000, c.left, lit ? 0 : top, 25, width, c.left, top);
+        markForScreen(c.left, top, c.right, top + 25);
     }
 }
 
 void redrawRow(int n)
 {
     if (isPlaylistRow(n))
-        DrawPlaylistRow(n - Skin::FirstPlaylistRow);
+        drawPlaylistRow(n - Skin::FirstPlaylistRow);
     else if (isRecordingsRow(n))
-        DrawRecordingsRows();
+        drawRecordingsRows();
     else if (isPlaylistFilesRow(n))
-        DrawPlaylistFileRows();
+        drawPlaylistFileRows();
 }
 
 void updateHighlights(int newControl, int oldControl)
@@ -104,8 +104,8 @@ void updateHighlights(int newControl, int oldControl)
     if (newControl >= 0 && newControl <= Skin::LaunchPlaylistFileButton)
         highlightButton(newControl, true);
     if (Recorder.recording) {
-        DrawPicture(BackBuffer, 1177, 13, 563);
-        MarkForScreen(13, 563, 56, 593);
+        drawPicture(BackBuffer, 1177, 13, 563);
+        markForScreen(13, 563, 56, 593);
     }
     redrawRow(oldControl);
     redrawRow(newControl);
@@ -113,11 +113,11 @@ void updateHighlights(int newControl, int oldControl)
 
 }  // namespace
 
-HoverCursor CursorForControl(int n)
+HoverCursor cursorForControl(int n)
 {
-    const bool buttonDown = AnyButtonDown();
+    const bool buttonDown = anyButtonDown();
     const int pressed = SkinPointer.pressedControl;
-    const bool fromPlaylistRow = DraggingPlaylistRow();
+    const bool fromPlaylistRow = draggingPlaylistRow();
     const bool fromFilesRow = SkinPointer.pressing && isPlaylistFilesRow(pressed) && rowHasItem(pressed);
 
     if (fromPlaylistRow && isPlaylistRow(n))
@@ -153,18 +153,18 @@ HoverCursor CursorForControl(int n)
     return {true, ArrowCursorId};
 }
 
-void HoverChanged(int newControl, int oldControl)
+void hoverChanged(int newControl, int oldControl)
 {
     if (Settings.popupHelp && !SkinPointer.leftButtonDown) {
-        const char* text = PopupHelpText(newControl);
+        const char* text = popupHelpText(newControl);
         onMainThread([text] {
-            CloseHelpPopup();
+            closeHelpPopup();
             if (text)
-                OpenHelpPopup(QString::fromLatin1(text));
+                openHelpPopup(QString::fromLatin1(text));
         });
     }
     if (!SkinPointer.valueDrag) {
-        const HoverCursor cursor = CursorForControl(newControl);
+        const HoverCursor cursor = cursorForControl(newControl);
         if (cursor.change)
             applyCursor(cursor.id);
     }

@@ -5,14 +5,14 @@
 // the main thread when called from elsewhere; the highlights are drawn under BlitLock.
 
 // The hovered control changed from old to new (100: none).
-void HoverChanged(int newControl, int oldControl);
+void hoverChanged(int newControl, int oldControl);
 
 // The cursor the skin shows over control n as the mouse state stands now; the returned
 // flag is false when the cursor is to be left as it is.
 struct HoverCursor {
     bool change;
-    int id;  // a cursor of SkinCursor, or one of the two below
+    int id;  // a cursor of skinCursor, or one of the two below
 };
 inline constexpr int HandCursorId = -1;
 inline constexpr int ArrowCursorId = -2;
-HoverCursor CursorForControl(int n);
+HoverCursor cursorForControl(int n);

@@ -53,11 +53,11 @@ void deleteKey()
     const int pressed = SkinPointer.pressedControl;
     // The play list's rows, its scroll buttons and bar, or its remove button.
     if ((pressed >= Skin::FirstPlaylistRow && pressed <= Skin::PlaylistScrollBar) || pressed == Skin::RemoveSongsButton)
-        SendCommand(Command::DeleteEntries);
+        sendCommand(Command::DeleteEntries);
     else if (isPlaylistFilesRow(pressed) || pressed == Skin::DeletePlaylistFilesButton)
-        SendCommand(Command::DeletePlaylistFiles);
+        sendCommand(Command::DeletePlaylistFiles);
     else if (isRecordingsRow(pressed) || pressed == Skin::DeleteRecordingsButton)
-        SendCommand(Command::DeleteRecordings);
+        sendCommand(Command::DeleteRecordings);
 }
 
 // The level fader under the mouse: 31 is Deck A's, 35 Deck B's.
@@ -71,7 +71,7 @@ void plainKey(int key, bool ctrl)
 {
     const DeckId current = currentDeck();
     switch (key) {
-    case Qt::Key_Backspace: SendCommand(Command::MatrixEffect); break;
+    case Qt::Key_Backspace: sendCommand(Command::MatrixEffect); break;
     case Qt::Key_Return:
     case Qt::Key_Enter: hotCue(); break;
     case Qt::Key_Escape: stopAllSlots(); break;
@@ -96,11 +96,11 @@ void plainKey(int key, bool ctrl)
         disarmEffectRepeat(current);
         selectRegion(current, key - Qt::Key_0, ctrl);
         break;
-    case Qt::Key_A: ToggleAutoDj(); break;
-    case Qt::Key_B: SendCommand(Command::Spinback); break;
+    case Qt::Key_A: toggleAutoDj(); break;
+    case Qt::Key_B: sendCommand(Command::Spinback); break;
     case Qt::Key_C: clearLoop(current); break;
-    case Qt::Key_E: SendCommand(Command::Explorer); break;
-    case Qt::Key_F: SendCommand(Command::Spinout); break;
+    case Qt::Key_E: sendCommand(Command::Explorer); break;
+    case Qt::Key_F: sendCommand(Command::Spinout); break;
     case Qt::Key_I:
         if (faderDeck() >= 0)
             fadeIn(DeckId(faderDeck()));
@@ -113,10 +113,10 @@ void plainKey(int key, bool ctrl)
         break;
     case Qt::Key_V:
         setAuxInOn(!mixer.auxInOn);
-        ShowLamp(Skin::AuxInLamp, mixer.auxInOn != 0);
-        ShowLamp(Skin::VoiceOverLamp, mixer.voiceOverOn != 0);
+        showLamp(Skin::AuxInLamp, mixer.auxInOn != 0);
+        showLamp(Skin::VoiceOverLamp, mixer.voiceOverOn != 0);
         break;
-    case Qt::Key_X: SendCommand(Command::CrossFade); break;
+    case Qt::Key_X: sendCommand(Command::CrossFade); break;
     case Qt::Key_Semicolon: toggleTimeStretch(current); break;
     case Qt::Key_QuoteLeft:
     case Qt::Key_Backslash: stretchMore(current); break;
@@ -129,7 +129,7 @@ void plainKey(int key, bool ctrl)
 
 }  // namespace
 
-void OnKeyDown(int key, Qt::KeyboardModifiers modifiers)
+void onKeyDown(int key, Qt::KeyboardModifiers modifiers)
 {
     if (key >= Qt::Key_F1 && key <= Qt::Key_F8) {
         triggerSlot(uint32_t(key - Qt::Key_F1));
@@ -147,13 +147,13 @@ void OnKeyDown(int key, Qt::KeyboardModifiers modifiers)
     key = physicalKey(key);
     const bool ctrl = modifiers & Qt::ControlModifier;
     if (ctrl && key == Qt::Key_Z)
-        SendCommand(Command::UndoPlaylist);
+        sendCommand(Command::UndoPlaylist);
     if (ctrl && key == Qt::Key_A)
-        SendCommand(Command::SelectAllEntries);
+        sendCommand(Command::SelectAllEntries);
     plainKey(key, ctrl);
 }
 
-void OnKeyUp(int key)
+void onKeyUp(int key)
 {
     key = physicalKey(key);
     if (key == Qt::Key_Period)

@@ -4,11 +4,11 @@
 // a shifted key acts as its unshifted key, as the physical key does. Main thread.
 #include <Qt>
 
-void OnKeyDown(int key, Qt::KeyboardModifiers modifiers);
+void onKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
 // The nudge keys ('.' faster, ',' slower) act while they are held; their release ends it.
 // Auto-repeated presses and releases are ignored.
-void OnKeyUp(int key);
+void onKeyUp(int key);
 
 // The headset delay is kept within these milliseconds.
 inline constexpr double HeadsetDelayLimitMs = 250.0;

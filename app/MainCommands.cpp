@@ -60,7 +60,7 @@
 
 namespace {
 
-void redrawPanel() { RedrawPlaylistPanel(); }
+void redrawPanel() { redrawPlaylistPanel(); }
 
 // The entry of the play-list row the last press was on, or -1.
 int entryUnderMouse() { return SkinMouse.entryUnderMouse; }
@@ -114,7 +114,7 @@ void entryProperties()
     if (entry < 0)
         return;
     SkinMouse.entryUnderMouse = entry;
-    showEntryProperties(CommandOwner(), entry);
+    showEntryProperties(commandOwner(), entry);
     redrawPanel();
 }
 
@@ -124,8 +124,8 @@ void importSongs(bool insert)
 {
     if (insert && singleSelectedEntry() < 0)
         return;
-    QWidget* owner = CommandOwner();
-    PauseSkinInput();
+    QWidget* owner = commandOwner();
+    pauseSkinInput();
     NotLoadedList.clear();
     // Disabling the window first keeps the busy window, made afterwards, usable.
     if (owner)
@@ -141,19 +141,19 @@ void importSongs(bool insert)
     redrawPanel();
     if (owner)
         owner->setEnabled(true);
-    ResumeSkinInput();
+    resumeSkinInput();
     if (insert)
         AutoScanStopRequest = true;
 }
 
 void loadSongOntoDeck(int deck)
 {
-    PauseSkinInput();
+    pauseSkinInput();
     DeckMenuOpen[deck] = 1;
-    const std::string path = chooseFiles(CommandOwner(), false, deck == 0 ? "Load Song onto Deck A" : "Load Song onto Deck B",
+    const std::string path = chooseFiles(commandOwner(), false, deck == 0 ? "Load Song onto Deck A" : "Load Song onto Deck B",
                                          Settings.songFolder, [](const char*, int) {});
     DeckMenuOpen[deck] = 0;
-    ResumeSkinInput();
+    resumeSkinInput();
     if (path.empty())
         return;
     setDeckNotFromPlaylist(DeckId(deck));
@@ -162,13 +162,13 @@ void loadSongOntoDeck(int deck)
 
 void exportSelection()
 {
-    const int deck = DeckOfHoveredControl();
+    const int deck = deckOfHoveredControl();
     if (deck < 0)
         return;
     const Deck& d = decks[deck];
     if (!d.hasAudio || d.loopStart == 0.0 || d.loopEnd == 0.0)
         return;
-    exportDeckSelection(CommandOwner(), DeckId(deck));
+    exportDeckSelection(commandOwner(), DeckId(deck));
 }
 
 void burnAudioCd()
@@ -177,7 +177,7 @@ void burnAudioCd()
     for (uint32_t i = 0; i < RecordingsList.count && i < uint32_t(RecordingsListRecord::Capacity); ++i)
         if (RecordingsList.present[i])
             recordings.push_back(std::string(RecordingsList.folder[i]) + RecordingsList.name[i]);
-    openBurnAudioCd(CommandOwner(), std::move(recordings));
+    openBurnAudioCd(commandOwner(), std::move(recordings));
 }
 
 void setLoadCommit(uint32_t mode)
@@ -206,7 +206,7 @@ void selectWholeTrackOfStrip()
     if (deck < 0)
         return;
     selectWholeTrack(DeckId(deck));
-    DrawPositionOverlay(deck);
+    drawPositionOverlay(deck);
 }
 
 // The recording display: while a recording runs its lamp covers the recordings list; when
@@ -217,16 +217,16 @@ void showRecordingDisplay()
         return;
     std::lock_guard lock(BlitLock);
     if (Recorder.recording) {
-        DrawPicturePart(BackBuffer, 1000, 13, 407, 156, 194, 13, 407);
-        DrawPicture(BackBuffer, 1177, 13, 563);
-        MarkForScreen(13, 407, 207, 593);
+        drawPicturePart(BackBuffer, 1000, 13, 407, 156, 194, 13, 407);
+        drawPicture(BackBuffer, 1177, 13, 563);
+        markForScreen(13, 407, 207, 593);
     } else {
-        DrawPicturePart(BackBuffer, 1000, 13, 563, 30, 43, 13, 563);
+        drawPicturePart(BackBuffer, 1000, 13, 563, 30, 43, 13, 563);
         // The header strip above the list is 212 wide and 23 high.
-        DrawPicturePart(BackBuffer, 1000, 13, 384, 23, 212, 13, 384);
-        DrawPicturePart(BackBuffer, 1000, 13, 407, 156, 194, 13, 407);
-        MarkForScreen(13, 384, 225, 596);
-        DrawRecordingsRows();
+        drawPicturePart(BackBuffer, 1000, 13, 384, 23, 212, 13, 384);
+        drawPicturePart(BackBuffer, 1000, 13, 407, 156, 194, 13, 407);
+        markForScreen(13, 384, 225, 596);
+        drawRecordingsRows();
     }
 }
 
@@ -240,14 +240,14 @@ void entryPropertiesUnlessScanning()
 void searchMedia()
 {
     Settings.autoScanSpeed = 1;
-    WithSkinInputPaused([] { openMediaSearch(CommandOwner()); });
+    withSkinInputPaused([] { openMediaSearch(commandOwner()); });
     redrawPanel();
 }
 
 void editSelection()
 {
     const DeckId deck = regionDeck();
-    WithSkinInputPaused([deck] { openSelectionEditor(CommandOwner(), deck); });
+    withSkinInputPaused([deck] { openSelectionEditor(commandOwner(), deck); });
 }
 
 void restartAudio()
@@ -260,14 +260,14 @@ void togglePopupHelp()
 {
     Settings.popupHelp = Settings.popupHelp ? 0 : 1;
     if (!Settings.popupHelp)
-        CloseHelpPopup();
+        closeHelpPopup();
 }
 
 // Deck commands of the hovered deck (turntable or strip); nothing elsewhere.
 template <class Action>
 void onHoveredDeck(Action action)
 {
-    const int deck = DeckOfHoveredControl();
+    const int deck = deckOfHoveredControl();
     if (deck >= 0)
         action(DeckId(deck));
 }
@@ -280,7 +280,7 @@ void addHoveredDeckTrackToPlaylist()
 
 }  // namespace
 
-int DeckOfHoveredControl()
+int deckOfHoveredControl()
 {
     const int n = HoveredControl;
     if (n == Skin::TurntableA || n == Skin::WaveStripA)
@@ -290,11 +290,11 @@ int DeckOfHoveredControl()
     return -1;
 }
 
-QWidget* CommandOwner() { return TheMainWindow; }
+QWidget* commandOwner() { return TheMainWindow; }
 
-void PauseSkinInput() { SkinInputEnabled = 0; }
+void pauseSkinInput() { SkinInputEnabled = 0; }
 
-void ResumeSkinInput()
+void resumeSkinInput()
 {
     // The pass lets the button release that closed the dialog arrive while input is off.
     QCoreApplication::processEvents();
@@ -321,65 +321,65 @@ const CommandRow CommandTable[] = {
     {Command::LoadParkedDeckA, [] { loadPendingPath(0); }},
     {Command::LoadParkedDeckB, [] { loadPendingPath(1); }},
     {Command::Exit, [] { if (TheMainWindow) TheMainWindow->close(); }},
-    {Command::RenderAutoDjMix, [] { openMixRenderWindow(CommandOwner()); }},
-    {Command::About, [] { ShowAboutBox(CommandOwner()); }},
-    {Command::Settings, [] { WithSkinInputPaused([] { SettingsPanel(CommandOwner(), showBackground); }); }},
+    {Command::RenderAutoDjMix, [] { openMixRenderWindow(commandOwner()); }},
+    {Command::About, [] { showAboutBox(commandOwner()); }},
+    {Command::Settings, [] { withSkinInputPaused([] { settingsPanel(commandOwner(), showBackground); }); }},
     {Command::AddSongs, [] { importSongs(false); }},
     {Command::EntryProperties, entryPropertiesUnlessScanning},
     {Command::UndoPlaylist, [] { undoPlaylist(); redrawPanel(); }},
-    {Command::ExportRecording, [] { WithSkinInputPaused([] { exportSelectedRecording(CommandOwner()); }); }},
-    {Command::Sampler, [] { WithSkinInputPaused([] { openSamplerPanel(CommandOwner()); }); }},
+    {Command::ExportRecording, [] { withSkinInputPaused([] { exportSelectedRecording(commandOwner()); }); }},
+    {Command::Sampler, [] { withSkinInputPaused([] { openSamplerPanel(commandOwner()); }); }},
     {Command::Spinback, [] { onHoveredDeck(spinBack); }},
     {Command::FadeOut, [] { onHoveredDeck(fadeOut); }},
     {Command::CrossFade, startAutoCrossFade},
     {Command::Spinout, [] { onHoveredDeck(spinOut); }},
     {Command::FadeIn, [] { onHoveredDeck(fadeIn); }},
-    {Command::LoadPlaylistFile, [] { loadSelectedPlaylistFile(CommandOwner()); }},
-    {Command::PlaylistFileProperties, [] { showPlaylistFileProperties(CommandOwner()); }},
+    {Command::LoadPlaylistFile, [] { loadSelectedPlaylistFile(commandOwner()); }},
+    {Command::PlaylistFileProperties, [] { showPlaylistFileProperties(commandOwner()); }},
     {Command::MoveUp, [] { moveSelectedBy(-1); afterListEdit(); }},
     {Command::MoveDown, [] { moveSelectedBy(1); afterListEdit(); }},
     {Command::MoveToTop, [] { moveSelectedTo(0); afterListEdit(); }},
     {Command::MoveToBottom, [] { moveSelectedTo(256); afterListEdit(); }},
     {Command::Search, searchMedia},
-    {Command::DeleteEntries, [] { deleteSelectedCommand(CommandOwner()); afterListEdit(); }},
-    {Command::DeleteAllEntries, [] { deleteAllCommand(CommandOwner()); afterListEdit(); }},
+    {Command::DeleteEntries, [] { deleteSelectedCommand(commandOwner()); afterListEdit(); }},
+    {Command::DeleteAllEntries, [] { deleteAllCommand(commandOwner()); afterListEdit(); }},
     {Command::SelectAllEntries, [] { selectAllEntries(); redrawPanel(); }},
     {Command::SelectNoEntries, [] { selectNoEntries(); redrawPanel(); }},
-    {Command::Sort, [] { openSortWindow(CommandOwner()); }},
-    {Command::DeleteRecordings, [] { deleteSelectedRecordings(CommandOwner()); }},
-    {Command::DeleteAllRecordings, [] { deleteAllRecordings(CommandOwner()); }},
+    {Command::Sort, [] { openSortWindow(commandOwner()); }},
+    {Command::DeleteRecordings, [] { deleteSelectedRecordings(commandOwner()); }},
+    {Command::DeleteAllRecordings, [] { deleteAllRecordings(commandOwner()); }},
     {Command::SelectAllRecordings, [] { selectAllRecordings(true); }},
     {Command::SelectNoRecordings, [] { selectAllRecordings(false); }},
-    {Command::RenameRecording, [] { renameSelectedRecording(CommandOwner()); }},
-    {Command::RecordingProperties, [] { showRecordingProperties(CommandOwner()); }},
-    {Command::MaximizeRecording, [] { maximizeSelectedRecording(CommandOwner()); }},
-    {Command::BurnAudioCd, [] { WithSkinInputPaused(burnAudioCd); }},
-    {Command::DeletePlaylistFiles, [] { deleteSelectedPlaylistFiles(CommandOwner()); }},
-    {Command::DeleteAllPlaylistFiles, [] { deleteAllPlaylistFiles(CommandOwner()); }},
+    {Command::RenameRecording, [] { renameSelectedRecording(commandOwner()); }},
+    {Command::RecordingProperties, [] { showRecordingProperties(commandOwner()); }},
+    {Command::MaximizeRecording, [] { maximizeSelectedRecording(commandOwner()); }},
+    {Command::BurnAudioCd, [] { withSkinInputPaused(burnAudioCd); }},
+    {Command::DeletePlaylistFiles, [] { deleteSelectedPlaylistFiles(commandOwner()); }},
+    {Command::DeleteAllPlaylistFiles, [] { deleteAllPlaylistFiles(commandOwner()); }},
     {Command::SelectAllPlaylistFiles, [] { selectAllPlaylistFiles(true); }},
     {Command::SelectNoPlaylistFiles, [] { selectAllPlaylistFiles(false); }},
-    {Command::LaunchPlaylistFile, [] { launchSelectedPlaylistFile(CommandOwner()); }},
+    {Command::LaunchPlaylistFile, [] { launchSelectedPlaylistFile(commandOwner()); }},
     {Command::InsertSongs, [] { importSongs(true); }},
-    {Command::AutoDj, ToggleAutoDj},
+    {Command::AutoDj, toggleAutoDj},
     {Command::ContactUs, [] { openMail(ContactSubject); }},
     {Command::ReportBugs, [] { openMail(BugReportSubject); }},
     {Command::SubmitSuggestions, [] { openMail(SuggestionSubject); }},
-    {Command::ExportSelection, [] { WithSkinInputPaused(exportSelection); }},
+    {Command::ExportSelection, [] { withSkinInputPaused(exportSelection); }},
     {Command::LoadOntoDeck, [] { onHoveredDeck([](DeckId d) { loadSongOntoDeck(int(d)); }); }},
-    {Command::MoveToPosition, [] { moveSelectedToPositionCommand(CommandOwner()); afterListEdit(); }},
-    {Command::Record, [] { toggleRecording(CommandOwner()); }},
-    {Command::ImportAudioCd, [] { WithSkinInputPaused([] { openImportAudioCd(CommandOwner()); }); }},
+    {Command::MoveToPosition, [] { moveSelectedToPositionCommand(commandOwner()); afterListEdit(); }},
+    {Command::Record, [] { toggleRecording(commandOwner()); }},
+    {Command::ImportAudioCd, [] { withSkinInputPaused([] { openImportAudioCd(commandOwner()); }); }},
     {Command::Explorer, openExplorer},
     {Command::AutoScanFast, [] { autoScanFast(entryUnderMouse()); }},
     {Command::AutoScanSlow, [] { autoScanSlow(entryUnderMouse()); }},
     {Command::AutoScanOff, autoScanOff},
-    {Command::UserGuide, OpenUserGuide},
-    {Command::Website, OpenUserGuide},
+    {Command::UserGuide, openUserGuide},
+    {Command::Website, openUserGuide},
     {Command::SendToDeckA, [] { sendSelectedToDeck(0); }},
     {Command::SendToDeckB, [] { sendSelectedToDeck(1); }},
-    {Command::SavePlaylist, [] { savePlaylistCommand(CommandOwner()); }},
-    {Command::SavePlaylistAs, [] { savePlaylistAsCommand(CommandOwner()); }},
-    {Command::NewPlaylist, [] { newPlaylistCommand(CommandOwner()); redrawPanel(); }},
+    {Command::SavePlaylist, [] { savePlaylistCommand(commandOwner()); }},
+    {Command::SavePlaylistAs, [] { savePlaylistAsCommand(commandOwner()); }},
+    {Command::NewPlaylist, [] { newPlaylistCommand(commandOwner()); redrawPanel(); }},
     {Command::Region1, [] { selectRegion(regionDeck(), 1, false); }},
     {Command::Region2, [] { selectRegion(regionDeck(), 2, false); }},
     {Command::Region3, [] { selectRegion(regionDeck(), 3, false); }},
@@ -393,7 +393,7 @@ const CommandRow CommandTable[] = {
     {Command::LoadCommitMedium, [] { setLoadCommit(1); }},
     {Command::LoadCommitAuto, [] { setLoadCommit(2); }},
     {Command::AddDeckTrackToPlaylist, addHoveredDeckTrackToPlaylist},
-    {Command::HeadsetSync, [] { WithSkinInputPaused([] { openHeadsetSync(CommandOwner()); }); }},
+    {Command::HeadsetSync, [] { withSkinInputPaused([] { openHeadsetSync(commandOwner()); }); }},
     {Command::GotoEntry, showSelectedEntryInFolder},
     {Command::MatrixEffect, [] { armEffectRepeat(currentDeck()); }},
     {Command::VolumeMixer, startVolumeMixer},
@@ -403,7 +403,7 @@ const CommandRow CommandTable[] = {
 
 }  // namespace
 
-bool RunMainCommand(Command command)
+bool runMainCommand(Command command)
 {
     DeckMenuOpen[0] = 0;
     DeckMenuOpen[1] = 0;
@@ -416,16 +416,16 @@ bool RunMainCommand(Command command)
     return false;
 }
 
-void RemoveMainCommands()
+void removeMainCommands()
 {
-    if (MainCommandHandler == &RunMainCommand)
+    if (MainCommandHandler == &runMainCommand)
         MainCommandHandler = nullptr;
     if (shellServices.showRecordingDisplay == &showRecordingDisplay)
         shellServices.showRecordingDisplay = nullptr;
 }
 
-void InstallMainCommands()
+void installMainCommands()
 {
-    MainCommandHandler = &RunMainCommand;
+    MainCommandHandler = &runMainCommand;
     shellServices.showRecordingDisplay = &showRecordingDisplay;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The command table of the main window: every menu item, button and key that names a
-// command ends up in RunMainCommand. Main thread. A new command is a name in ui/Command.h
+// command ends up in runMainCommand. Main thread. A new command is a name in ui/Command.h
 // and one row of the table in MainCommands.cpp.
 #include "ui/Command.h"
 
@@ -9,32 +9,32 @@
 class QWidget;
 
 // Carries out the command; false for a number the table does not know.
-bool RunMainCommand(Command command);
+bool runMainCommand(Command command);
 
 // The deck of the hovered control: 0 for the Deck A turntable and strip (17, 96), 1 for
 // Deck B's (18, 97), -1 otherwise.
-int DeckOfHoveredControl();
+int deckOfHoveredControl();
 
 // The window the commands' dialogs belong to (the main window, or none).
-QWidget* CommandOwner();
+QWidget* commandOwner();
 
 // Runs a modal step with the skin ignoring drags; input comes back after one more pass of
 // the message pump.
 template <class Step>
-void WithSkinInputPaused(Step step);
-void PauseSkinInput();
-void ResumeSkinInput();
+void withSkinInputPaused(Step step);
+void pauseSkinInput();
+void resumeSkinInput();
 
 template <class Step>
-void WithSkinInputPaused(Step step)
+void withSkinInputPaused(Step step)
 {
-    PauseSkinInput();
+    pauseSkinInput();
     step();
-    ResumeSkinInput();
+    resumeSkinInput();
 }
 
 // Installs the command table as MainWindow's command procedure and the skin's share of
 // the lower layers' hooks (recording display, file-list dialogs).
-void InstallMainCommands();
+void installMainCommands();
 // Takes the command procedure and the skin's hooks back out (the window is going).
-void RemoveMainCommands();
+void removeMainCommands();

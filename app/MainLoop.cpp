@@ -61,7 +61,7 @@ bool bothArmsAtRest()
 
 namespace {
 
-// Wakes a waiting pass within a millisecond while long jobs pump (they call PumpAndIdle
+// Wakes a waiting pass within a millisecond while long jobs pump (they call pumpAndIdle
 // between chunks). The outermost loop stops it: there the fast timer bounds the wait.
 QTimer* wakeTimer = nullptr;
 
@@ -88,36 +88,36 @@ int pumpPass(Wait wait)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (quit.arrived)
         return 1;
-    IdleWork();
+    idleWork();
     return 0;
 }
 
 }  // namespace
 
-int PumpAndIdle() { return pumpPass(Wait::Short); }
+int pumpAndIdle() { return pumpPass(Wait::Short); }
 
-int PumpPendingAndIdle() { return pumpPass(Wait::None); }
+int pumpPendingAndIdle() { return pumpPass(Wait::None); }
 
-int MainLoopPass() { return pumpPass(Wait::UpToTimer); }
+int mainLoopPass() { return pumpPass(Wait::UpToTimer); }
 
-void IdleWork()
+void idleWork()
 {
     for (int d = 0; d < 2; ++d)
         if (takePendingLoad(d))
-            SendCommand(loadParkedCommand(d));
-    AutoDjIdleStep();
-    ControllerIdleStep();
+            sendCommand(loadParkedCommand(d));
+    autoDjIdleStep();
+    controllerIdleStep();
     if (Recorder.recording && bothArmsAtRest() && !Recorder.recordStopSent && AutoDjState.enabled &&
         AutoDjState.listFinished && !decks[0].playing && !decks[1].playing) {
         noteAutomaticStop();
-        SendCommand(Command::Record);
+        sendCommand(Command::Record);
     }
 }
 
 namespace {
 
 std::string missingAtOpen;
-// The text of AudioTroubleText, composed on the main thread, read by the refresh thread.
+// The text of audioTroubleText, composed on the main thread, read by the refresh thread.
 std::mutex troubleLock;
 std::string troubleText;
 
@@ -130,11 +130,11 @@ void composeTrouble()
 
 }  // namespace
 
-void OpenAudioFromSettings()
+void openAudioFromSettings()
 {
     // The chosen devices by their labels: the numbering may have shifted since.
     rescanAudioDevices();
-    const DevicesToOpen devices = ResolveDeviceChoices(Settings);
+    const DevicesToOpen devices = resolveDeviceChoices(Settings);
     audioOptions.monitorDevice = devices.monitor;
     audioOptions.auxInDevice = devices.auxIn;
     audioOptions.notFullDuplex = Settings.notFullDuplex;
@@ -143,13 +143,13 @@ void OpenAudioFromSettings()
     composeTrouble();
 }
 
-std::string AudioTroubleText()
+std::string audioTroubleText()
 {
     std::lock_guard<std::mutex> hold(troubleLock);
     return troubleText;
 }
 
-void HousekeepingTick()
+void housekeepingTick()
 {
     // A device that erred or vanished since the last tick becomes absent.
     if (!ExitRequested && !AudioRestartRequested && !auditAudio().empty())
@@ -175,46 +175,46 @@ void HousekeepingTick()
             AudioClosedAck = 0;
             Handshake.restartCloseIssued = 0;
             Settings.blockBytes = Settings.pendingBlockBytes;
-            OpenAudioFromSettings();
+            openAudioFromSettings();
         }
     }
 
     if (!Handshake.quitPosted && ExitRequested && AudioClosedAck) {
         Handshake.quitPosted = 1;
-        PostQuitMessage();
+        postQuitMessage();
         stopRecordingAtExit();
     }
     recorderHousekeeping();
 }
 
-void ScanTick()
+void scanTick()
 {
     if (AutoScanStopRequest)
-        AutoScanStep();
+        autoScanStep();
     if (Settings.autoScanEnabled && !ExitRequested)
-        AutoScanStep();
+        autoScanStep();
 }
 
-void StartScanTimer(QObject* owner)
+void startScanTimer(QObject* owner)
 {
-    StopScanTimer();
+    stopScanTimer();
     scanTimer = new QTimer(owner);
     scanTimer->setTimerType(Qt::PreciseTimer);
     scanTimer->setInterval(ScanTimerPeriodMs);
-    QObject::connect(scanTimer, &QTimer::timeout, &ScanTick);
+    QObject::connect(scanTimer, &QTimer::timeout, &scanTick);
     QObject::connect(scanTimer, &QObject::destroyed, [] { scanTimer = nullptr; });
     scanTimer->start();
 }
 
-void StopScanTimer()
+void stopScanTimer()
 {
     delete scanTimer;
     scanTimer = nullptr;
 }
 
-void PostQuitMessage() { QCoreApplication::postEvent(&quitReceiver(), new QEvent(QuitEventType)); }
+void postQuitMessage() { QCoreApplication::postEvent(&quitReceiver(), new QEvent(QuitEventType)); }
 
-void ResetMainLoop()
+void resetMainLoop()
 {
     QCoreApplication::sendPostedEvents(&quitReceiver(), QuitEventType);
     quitReceiver().arrived = false;

@@ -78,7 +78,7 @@ public:
     {
         if (element == PE_PanelMenu || element == PE_FrameMenu) {
             if (element == PE_PanelMenu)
-                painter->fillRect(option->rect, SkinBrushes().menu);
+                painter->fillRect(option->rect, skinBrushes().menu);
             painter->setPen(MenuEdge);
             painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
             return;
@@ -91,7 +91,7 @@ public:
     {
         const auto* item = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
         if (element == CE_MenuEmptyArea) {
-            painter->fillRect(option->rect, SkinBrushes().menu);
+            painter->fillRect(option->rect, skinBrushes().menu);
             return;
         }
         if (element != CE_MenuItem || !item) {
@@ -101,7 +101,7 @@ public:
         const QRect r = item->rect;
         painter->save();
         // The pattern lines up across items: it is anchored at the menu's origin.
-        painter->fillRect(r, SkinBrushes().menu);
+        painter->fillRect(r, skinBrushes().menu);
         if (item->menuItemType == QStyleOptionMenuItem::Separator) {
             const int y = r.center().y();
             painter->setPen(SeparatorDark);
@@ -121,7 +121,7 @@ public:
             painter->drawRect(bar.adjusted(0, 0, -1, -1));
         }
         if (item->checkType != QStyleOptionMenuItem::NotCheckable && item->checked) {
-            const QImage& check = SkinPicture(1169);
+            const QImage& check = skinPicture(1169);
             painter->drawImage(r.left(), r.top() + (r.height() - check.height()) / 2, check);
         }
         painter->setFont(item->font);
@@ -154,12 +154,12 @@ QMenu* styledMenu(const QString& title, QWidget* parent)
 {
     auto* menu = new QMenu(title, parent);
     menu->setStyle(menuStyle());
-    menu->setFont(SkinFonts().small);
+    menu->setFont(skinFonts().small);
     menu->setAttribute(Qt::WA_TranslucentBackground, false);
     // The menu closes the popup help as it opens.
     QObject::connect(menu, &QMenu::aboutToShow, [] {
         if (Settings.popupHelp)
-            CloseHelpPopup();
+            closeHelpPopup();
     });
     return menu;
 }
@@ -181,7 +181,7 @@ const CheckedItem CheckedItems[] = {
     {Command::AutoScanOff, [] { return !Settings.autoScanEnabled; }},
     {Command::AutoScanFast, [] { return Settings.autoScanEnabled && Settings.autoScanSpeed > 1; }},
     {Command::AutoScanSlow, [] { return Settings.autoScanEnabled && Settings.autoScanSpeed == 1; }},
-    {Command::LoopSelection, [] { return DeckOfHoveredControl() >= 0 && decks[DeckOfHoveredControl()].loopOn; }},
+    {Command::LoopSelection, [] { return deckOfHoveredControl() >= 0 && decks[deckOfHoveredControl()].loopOn; }},
     {Command::LoadCommitMaximum, [] { return Settings.loadCommitMode == 0; }},
     {Command::LoadCommitMedium, [] { return Settings.loadCommitMode == 1; }},
     {Command::LoadCommitAuto, [] { return Settings.loadCommitMode == 2; }},
@@ -369,25 +369,25 @@ void fill(QMenu* menu, int position)
 
 }  // namespace
 
-const char* MenuTitle(int position)
+const char* menuTitle(int position)
 {
     static const char* const titles[8] = {"File",      "Options", "Help",         "&PlayList",
                                           "&RecordList", "&Deck",   "&Archivelist", "WaveDisplay"};
     return position >= 0 && position < 8 ? titles[position] : "";
 }
 
-std::unique_ptr<QMenu> BuildPopupMenu(int position, QWidget* parent)
+std::unique_ptr<QMenu> buildPopupMenu(int position, QWidget* parent)
 {
-    std::unique_ptr<QMenu> menu(styledMenu(QString::fromUtf8(MenuTitle(position)), parent));
+    std::unique_ptr<QMenu> menu(styledMenu(QString::fromUtf8(menuTitle(position)), parent));
     fill(menu.get(), position);
     return menu;
 }
 
-void OpenPopupMenu(int position, QPoint at)
+void openPopupMenu(int position, QPoint at)
 {
-    QWidget* skin = SkinScreen();
+    QWidget* skin = skinScreen();
     const QPoint global = skin ? skin->mapToGlobal(at) : at;
-    std::unique_ptr<QMenu> menu = BuildPopupMenu(position, skin);
+    std::unique_ptr<QMenu> menu = buildPopupMenu(position, skin);
     const int hovered = HoveredControl;
     QAction* chosen = menu->exec(global);
     if (!chosen || !chosen->data().isValid())
@@ -398,7 +398,7 @@ void OpenPopupMenu(int position, QPoint at)
     // pointer left the window on its way through the menu.
     HoveredControl = hovered;
     if (TheMainWindow)
-        SendCommand(command);
+        sendCommand(command);
     else
-        RunMainCommand(command);
+        runMainCommand(command);
 }

@@ -21,12 +21,12 @@ enum MenuPosition {
 };
 
 // The submenu's title in the resource ("File", "&PlayList", ...).
-const char* MenuTitle(int position);
+const char* menuTitle(int position);
 
 // Builds the submenu with its items as things stand now (the check marks follow the
 // options), drawn in the skin's look. Each item's data is its command number.
-std::unique_ptr<QMenu> BuildPopupMenu(int position, QWidget* parent);
+std::unique_ptr<QMenu> buildPopupMenu(int position, QWidget* parent);
 
 // Shows the submenu at skin point `at` and waits for the choice; the chosen command runs
 // with the hovered control the menu was opened over. Main thread.
-void OpenPopupMenu(int position, QPoint at);
+void openPopupMenu(int position, QPoint at);

@@ -58,8 +58,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(rect(), SkinBrushes().black);
-        p.setFont(SkinFonts().small);
+        p.fillRect(rect(), skinBrushes().black);
+        p.setFont(skinFonts().small);
         for (size_t i = 0; i < 5; ++i) {
             const QRect field(StatusFieldX[i], 0, StatusFieldWidth[i], StatusStripHeight);
             // A sunken field: dark top and left edge, lighter bottom and right edge.
@@ -146,7 +146,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // audio down.
     AutoScanStopRequest = true;
     ExitRequested = 1;
-    AutoScanStep();
+    autoScanStep();
 }
 
 bool MainWindow::event(QEvent* event)
@@ -170,7 +170,7 @@ bool MainWindow::event(QEvent* event)
     return QWidget::event(event);
 }
 
-void SendCommand(Command command)
+void sendCommand(Command command)
 {
     MainWindow* window = TheMainWindow;
     if (!window)
@@ -182,7 +182,7 @@ void SendCommand(Command command)
                                   Qt::BlockingQueuedConnection);
 }
 
-void CentreOnDesktop(QWidget* window)
+void centreOnDesktop(QWidget* window)
 {
     QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!screen)

@@ -3,7 +3,7 @@
 // the status strip of five fields below it, and receives every command: the menus and
 // keys, the idle work's parked loads and the program's own "Record".
 //
-// Commands reach it through SendCommand: a direct call on the main thread; from the
+// Commands reach it through sendCommand: a direct call on the main thread; from the
 // refresh thread a blocking queued call, made with no lock held.
 #include "ui/Command.h"
 
@@ -73,8 +73,8 @@ inline MainWindow* TheMainWindow = nullptr;
 // Sends the command to MainWindow and returns once it has been carried out. Main thread:
 // direct; any other thread: a blocking queued call (the caller holds no lock). Nothing
 // happens without a window.
-void SendCommand(Command command);
+void sendCommand(Command command);
 
 // Places the window centred in the screen's available area (the frame included), but never
 // with its top-left corner off that area, whatever the window's size.
-void CentreOnDesktop(QWidget* window);
+void centreOnDesktop(QWidget* window);

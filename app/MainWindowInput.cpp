@@ -38,7 +38,7 @@ public:
         : QObject(window), window_(window), skin_(window->skin())
     {
     }
-    ~MainWindowInputFilter() override { RemoveMainCommands(); }
+    ~MainWindowInputFilter() override { removeMainCommands(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -57,23 +57,23 @@ private:
         case QEvent::MouseMove: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             const QPoint p = mouse->position().toPoint();
-            OnMouseMove(p.x(), p.y(), mouse->buttons() & Qt::LeftButton);
+            onMouseMove(p.x(), p.y(), mouse->buttons() & Qt::LeftButton);
             return true;
         }
         case QEvent::MouseButtonPress: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             const QPoint p = mouse->position().toPoint();
             if (mouse->button() == Qt::LeftButton)
-                OnLeftPress(p.x(), p.y(), mouse->modifiers() & Qt::ControlModifier);
+                onLeftPress(p.x(), p.y(), mouse->modifiers() & Qt::ControlModifier);
             else if (mouse->button() == Qt::RightButton)
-                OnRightPress(p.x(), p.y());
+                onRightPress(p.x(), p.y());
             return true;
         }
         case QEvent::MouseButtonRelease: {
             const auto* mouse = static_cast<QMouseEvent*>(event);
             if (mouse->button() == Qt::LeftButton) {
                 const QPoint p = mouse->position().toPoint();
-                OnLeftRelease(p.x(), p.y());
+                onLeftRelease(p.x(), p.y());
             }
             return true;
         }
@@ -81,9 +81,9 @@ private:
             const auto* mouse = static_cast<QMouseEvent*>(event);
             const QPoint p = mouse->position().toPoint();
             if (mouse->button() == Qt::LeftButton)
-                OnDoubleClick(p.x(), p.y());
+                onDoubleClick(p.x(), p.y());
             else if (mouse->button() == Qt::RightButton)
-                OnRightPress(p.x(), p.y());
+                onRightPress(p.x(), p.y());
             return true;
         }
         default:
@@ -97,13 +97,13 @@ private:
         case QEvent::KeyPress: {
             const auto* key = static_cast<QKeyEvent*>(event);
             if (!key->isAutoRepeat() || (key->key() != Qt::Key_Period && key->key() != Qt::Key_Comma))
-                OnKeyDown(key->key(), key->modifiers());
+                onKeyDown(key->key(), key->modifiers());
             return true;
         }
         case QEvent::KeyRelease: {
             const auto* key = static_cast<QKeyEvent*>(event);
             if (!key->isAutoRepeat())
-                OnKeyUp(key->key());
+                onKeyUp(key->key());
             return true;
         }
         case QEvent::DragEnter:
@@ -123,7 +123,7 @@ private:
             // The drop is handled once the file manager has been answered: the import may
             // show dialogs.
             QMetaObject::invokeMethod(
-                window_, [p, paths] { DropFiles(p.x(), p.y(), paths); }, Qt::QueuedConnection);
+                window_, [p, paths] { dropFilesOnSkin(p.x(), p.y(), paths); }, Qt::QueuedConnection);
             return true;
         }
         default:
@@ -137,10 +137,10 @@ private:
 
 }  // namespace
 
-void InstallMainWindowInput(MainWindow* window)
+void installMainWindowInput(MainWindow* window)
 {
-    InstallMainCommands();
-    ResetSkinMouse();
+    installMainCommands();
+    resetSkinMouse();
     if (!window)
         return;
     auto* filter = new MainWindowInputFilter(window);

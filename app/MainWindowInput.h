@@ -4,4 +4,4 @@
 // commands to the command table. Installed once the window exists.
 class MainWindow;
 
-void InstallMainWindowInput(MainWindow* window);
+void installMainWindowInput(MainWindow* window);

@@ -145,11 +145,11 @@ bool audible(DeckId id) { return decks[id].playing && decks[id].hasAudio && !dec
 
 void stepMixMillisecond(MixClock& clock)
 {
-    PumpPendingAndIdle();
-    RefreshTick();
+    pumpPendingAndIdle();
+    refreshTick();
     ++clock.milliseconds;
     if (clock.milliseconds % 500 == 0)
-        HousekeepingTick();
+        housekeepingTick();
     const uint64_t due = clock.milliseconds * 44100 / 1000;
     while (clock.framesPlayed + clock.blockFrames <= due) {
         advanceVirtualAudio(1);
@@ -179,7 +179,7 @@ std::string mixCueSheet(const std::string& audioFileName, const std::string& lis
     return sheet;
 }
 
-int RunMixRender(const std::string& listPath, const std::string& outputPath)
+int runMixRender(const std::string& listPath, const std::string& outputPath)
 {
     const std::string ext = lowerExtension(outputPath);
     if (ext != ".wav" && ext != ".mp3" && ext != ".wma") {
@@ -204,13 +204,13 @@ int RunMixRender(const std::string& listPath, const std::string& outputPath)
     StopSignals signals;
     stopRequested.store(false);
 
-    StartApplication();
+    startApplication();
     // Nothing waits for the wall clock here: a load's passes between its chunks take only
     // what is already waiting.
-    shellServices.pumpMessages = [] { PumpPendingAndIdle(); };
+    shellServices.pumpMessages = [] { pumpPendingAndIdle(); };
     ThePlaylist = list;
     if (!AutoDjState.enabled)
-        ToggleAutoDj();
+        toggleAutoDj();
     MixClock clock;
     clock.blockFrames = std::max<uint32_t>(1, Settings.blockBytes / 4);
     const bool launched = audioIsOpen() && launchPlaylist(nullptr);
@@ -259,7 +259,7 @@ int RunMixRender(const std::string& listPath, const std::string& outputPath)
         closeAudio(AudioHandle);
         AudioHandle = nullptr;
     }
-    StopApplication();
+    stopApplication();
     RenderingMix = false;
 
     if (!launched) {

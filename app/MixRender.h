@@ -45,4 +45,4 @@ std::string mixCueSheet(const std::string& audioFileName, const std::string& lis
 // mixora2 --render-mix LIST OUT: renders and returns the exit status (0 done, also when
 // stopped early by SIGINT or SIGTERM with a shorter but valid file; 1 failed). Prints a
 // percentage line while stdout is a terminal (or MIXORA_RENDER_PROGRESS is set).
-int RunMixRender(const std::string& listPath, const std::string& outputPath);
+int runMixRender(const std::string& listPath, const std::string& outputPath);

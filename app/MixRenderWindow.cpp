@@ -116,12 +116,12 @@ QString choose(QWidget* owner, bool save, const char* caption, const QString& st
 void openMixRenderWindow(QWidget* owner)
 {
     const QString listStart = PlaylistFileKnown ? QString::fromStdString(PlaylistFilePath)
-                                                : QString::fromStdString(ProgramFolder() + "PLAYLIST/");
+                                                : QString::fromStdString(programFolder() + "PLAYLIST/");
     const QString list = choose(owner, false, " Choose The Play List To Mix", listStart, "Play Lists (*.mxp)");
     if (list.isEmpty())
         return;
     const QString folder = QString::fromUtf8(Settings.exportFolder);
-    const QString output = choose(owner, true, " Save The Mix As", folder.isEmpty() ? QString::fromStdString(MusicFolder()) : folder,
+    const QString output = choose(owner, true, " Save The Mix As", folder.isEmpty() ? QString::fromStdString(musicFolder()) : folder,
                                   "WAV Files (*.wav);;MP3 Files (*.mp3);;WMA Files (*.wma)");
     if (output.isEmpty())
         return;

@@ -53,8 +53,8 @@ int entryOfRow(int control)
 
 void showAuxInLamps()
 {
-    ShowLamp(Skin::AuxInLamp, mixer.auxInOn != 0);
-    ShowLamp(Skin::VoiceOverLamp, mixer.voiceOverOn != 0);
+    showLamp(Skin::AuxInLamp, mixer.auxInOn != 0);
+    showLamp(Skin::VoiceOverLamp, mixer.voiceOverOn != 0);
 }
 
 // A press on a play-list row toggles its entry (Ctrl keeps the others); a plain press
@@ -71,7 +71,7 @@ void selectPlaylistRow(int n, bool ctrlHeld)
         AutoDjState.currentIndex = uint32_t(entry);
         AutoDjState.listFinished = uint32_t(entry) + 1 >= ThePlaylist.count ? 1u : 0u;
     }
-    RedrawPlaylistPanel();
+    redrawPlaylistPanel();
 }
 
 void openSelectedEntryFile()
@@ -88,17 +88,17 @@ void stripPress(DeckId id, int x)
 {
     Deck& deck = decks[id];
     uint32_t& mode = SkinMouse.selectionMode[id];
-    const double startX = StripX(id, deck.loopStart), endX = StripX(id, deck.loopEnd);
+    const double startX = stripX(id, deck.loopStart), endX = stripX(id, deck.loopEnd);
     if (std::abs(x - startX) <= 1.0) {
         mode = 0;
     } else if (std::abs(x - endX) <= 1.0) {
         mode = 1;
     } else if (x < startX || x >= endX) {
-        const double p = StripPosition(id, x);
+        const double p = stripPosition(id, x);
         setLoopRegion(id, p, p);
         mode = 1;
         stopLoop(id);
-        DrawPositionOverlay(int(id));
+        drawPositionOverlay(int(id));
     } else {
         mode = 2;
     }
@@ -111,7 +111,7 @@ void stripRelease(DeckId id, int x)
     Deck& deck = decks[id];
     if (!deck.hasAudio || RefreshMouse.stripDragged)
         return;
-    const double p = StripPosition(id, x);
+    const double p = stripPosition(id, x);
     const bool decoded = deck.startPos + deck.loadedBytes >= p;
     if (decoded)
         requestSeek(deck, p);
@@ -119,11 +119,11 @@ void stripRelease(DeckId id, int x)
         SkinMouse.selectionMode[id] = 0;
     showArmAt(id, decoded ? p : deck.playPos.load());
     if (id == DeckB)
-        RedrawControl(Skin::PitchFaderB);
+        redrawControl(Skin::PitchFaderB);
     if (deck.autoStart) {
         setDeckPlaying(id, true);
         setDeckEnded(id, false);
-        ShowLamp(Skin::PlayLampA + int(id), true);
+        showLamp(Skin::PlayLampA + int(id), true);
     }
 }
 
@@ -151,15 +151,15 @@ void dropRow(int pressed, int target)
         if (from != to && entryInUse(from) && entryInUse(to)) {
             swapEntries(from, to);
             AutoScanStopRequest = true;
-            RedrawPlaylistPanel();
+            redrawPlaylistPanel();
         }
     } else if (isPlaylistFilesRow(pressed) && isPlaylistRow(target)) {
         const long long item = (long long)SavedPlaylistList.firstVisible + pressed - Skin::FirstPlaylistFilesRow;
         if (item < SavedPlaylistList.count && item < SavedPlaylistListRecord::Capacity &&
             SavedPlaylistList.present[item])
-            loadSelectedPlaylistFile(CommandOwner());
+            loadSelectedPlaylistFile(commandOwner());
     } else if (isPlaylistRow(pressed) && isPlaylistFilesRow(target)) {
-        savePlaylistCommand(CommandOwner());
+        savePlaylistCommand(commandOwner());
     } else if (isPlaylistRow(pressed) && (target == Skin::TurntableA || target == Skin::TurntableB)) {
         dropOnTurntable(target == Skin::TurntableA ? DeckA : DeckB, SkinMouse.entryUnderMouse);
     }
@@ -167,7 +167,7 @@ void dropRow(int pressed, int target)
 
 void sortByHeader(int n)
 {
-    if (!AskQuestion(CommandOwner(),
+    if (!askQuestion(commandOwner(),
                      "This will Re-Arrange your Playlist\n\nTo reverse this operation, choose 'Undo'     \n\nDo you "
                      "wish to continue?",
                      " Sort Playlist"))
@@ -177,39 +177,39 @@ void sortByHeader(int n)
     Settings.sortColumn = column;
     Settings.sortDescending = descending ? 1 : 0;
     sortPlaylist(PlaylistSortColumn(column), descending);
-    RedrawPlaylistPanel();
+    redrawPlaylistPanel();
 }
 
 void showEntryUnderMouse()
 {
     const int entry = SkinMouse.entryUnderMouse;
     if (entryInUse(entry) && !ThePlaylist.entries[entry].scanning)
-        RunMainCommand(Command::EntryProperties);
+        runMainCommand(Command::EntryProperties);
 }
 
 void setCursorFor(int n)
 {
-    const HoverCursor cursor = CursorForControl(n);
-    QWidget* screen = SkinScreen();
+    const HoverCursor cursor = cursorForControl(n);
+    QWidget* screen = skinScreen();
     if (!cursor.change || !screen)
         return;
     if (cursor.id == HandCursorId)
-        screen->setCursor(HandCursor());
+        screen->setCursor(handCursor());
     else if (cursor.id == ArrowCursorId)
-        screen->setCursor(ArrowCursor());
+        screen->setCursor(arrowCursor());
     else
-        screen->setCursor(SkinCursor(cursor.id));
+        screen->setCursor(skinCursor(cursor.id));
 }
 
 }  // namespace
 
-void OnLeftPress(int x, int y, bool ctrlHeld)
+void onLeftPress(int x, int y, bool ctrlHeld)
 {
     SkinMouse.ctrlAtPress = ctrlHeld;
     SkinMouse.x = x;
     SkinMouse.y = y;
     const int before = HoveredControl;
-    int n = HitTest(x, y);
+    int n = hitTest(x, y);
     // The refresh may already have seen the button, and the hit test then passes over the
     // arms: the arm the mouse was on is the one pressed.
     if (n == NoControl && (before == Skin::ToneArmA || before == Skin::ToneArmB))
@@ -219,7 +219,7 @@ void OnLeftPress(int x, int y, bool ctrlHeld)
     SkinMouse.entryUnderMouse = entryOfRow(n);
 
     if (n >= 0 && n <= Skin::HelpMenuButton) {
-        OpenPopupMenu(n, QPoint(SkinControls[n].left, SkinControls[n].bottom - SkinControls[n].top));
+        openPopupMenu(n, QPoint(SkinControls[n].left, SkinControls[n].bottom - SkinControls[n].top));
         return;
     }
     if (isPlaylistRow(n)) {
@@ -228,13 +228,13 @@ void OnLeftPress(int x, int y, bool ctrlHeld)
     }
     if (isRecordingsRow(n)) {
         if (Recorder.recording)
-            SendCommand(Command::Record);
+            sendCommand(Command::Record);
         else
-            SelectRow(FileListId::Recordings, n - Skin::FirstRecordingsRow, ctrlHeld);
+            selectRow(FileListId::Recordings, n - Skin::FirstRecordingsRow, ctrlHeld);
         return;
     }
     if (isPlaylistFilesRow(n)) {
-        SelectRow(FileListId::PlaylistFiles, n - Skin::FirstPlaylistFilesRow, ctrlHeld);
+        selectRow(FileListId::PlaylistFiles, n - Skin::FirstPlaylistFilesRow, ctrlHeld);
         return;
     }
     switch (n) {
@@ -246,7 +246,7 @@ void OnLeftPress(int x, int y, bool ctrlHeld)
         break;
     }
     case Skin::RecordButton:
-        SendCommand(Command::Record);
+        sendCommand(Command::Record);
         break;
     case Skin::PlayRecordingButton:
         if (!Recorder.recording)
@@ -254,40 +254,40 @@ void OnLeftPress(int x, int y, bool ctrlHeld)
         break;
     case Skin::DeleteRecordingsButton:
         if (!Recorder.recording)
-            SendCommand(Command::DeleteRecordings);
+            sendCommand(Command::DeleteRecordings);
         break;
     case Skin::ExportRecordingButton:
         if (!Recorder.recording)
-            SendCommand(Command::ExportRecording);
+            sendCommand(Command::ExportRecording);
         break;
     case Skin::PlaySongButton:
         openSelectedEntryFile();
         break;
     case Skin::AddSongsButton:
-        SendCommand(Command::AddSongs);
+        sendCommand(Command::AddSongs);
         break;
     case Skin::RemoveSongsButton:
-        SendCommand(Command::DeleteEntries);
+        sendCommand(Command::DeleteEntries);
         break;
     case Skin::LaunchPlaylistButton:
         if (ThePlaylist.count > 0)
-            launchPlaylist(CommandOwner());
+            launchPlaylist(commandOwner());
         break;
     case Skin::MediaPoolButton:
-        WithSkinInputPaused([] { MediaPoolDialog(CommandOwner()); });
+        withSkinInputPaused([] { mediaPoolDialog(commandOwner()); });
         break;
     case Skin::SavePlaylistButton:
-        savePlaylistCommand(CommandOwner());
+        savePlaylistCommand(commandOwner());
         break;
     case Skin::DeletePlaylistFilesButton:
-        SendCommand(Command::DeletePlaylistFiles);
+        sendCommand(Command::DeletePlaylistFiles);
         break;
     case Skin::LoadPlaylistFileButton:
-        loadSelectedPlaylistFile(CommandOwner());
+        loadSelectedPlaylistFile(commandOwner());
         break;
     case Skin::LaunchPlaylistFileButton:
         if (selectedFileListCount(SavedPlaylistList) == 1)
-            launchSelectedPlaylistFile(CommandOwner());
+            launchSelectedPlaylistFile(commandOwner());
         break;
     case Skin::BeatMatchButton:
         requestBeatMatch();
@@ -313,7 +313,7 @@ void OnLeftPress(int x, int y, bool ctrlHeld)
     }
 }
 
-void OnLeftRelease(int x, int y)
+void onLeftRelease(int x, int y)
 {
     SkinMouse.x = x;
     SkinMouse.y = y;
@@ -323,11 +323,11 @@ void OnLeftRelease(int x, int y)
     if (turntable(pressed) || turntable(hovered))
         releasePlatter();
     if (hovered == Skin::PlaylistScrollUp || hovered == Skin::PlaylistScrollDown)
-        RedrawPlaylistPanel();
+        redrawPlaylistPanel();
     if (hovered == Skin::WaveStripA || hovered == Skin::WaveStripB)
         stripRelease(hovered == Skin::WaveStripA ? DeckA : DeckB, x);
     if (hovered == Skin::WebsiteButton && pressed == Skin::WebsiteButton && !SkinPointer.pressing)
-        RunMainCommand(Command::Website);
+        runMainCommand(Command::Website);
 
     SkinPointer.turntableHeld = 0;
     SkinPointer.pressing = 0;
@@ -335,7 +335,7 @@ void OnLeftRelease(int x, int y)
     SkinMouse.pressTaken = false;
     releasePlatter();
     SkinMouse.dropTarget = hovered;
-    setCursorFor(HitTest(x, y));
+    setCursorFor(hitTest(x, y));
 
     dropRow(pressed, SkinMouse.dropTarget);
     if (pressed == Skin::ToneArmA || pressed == Skin::ToneArmB) {
@@ -346,7 +346,7 @@ void OnLeftRelease(int x, int y)
     RefreshMouse.stripDragged = 0;
 }
 
-void OnDoubleClick(int x, int y)
+void onDoubleClick(int x, int y)
 {
     SkinMouse.x = x;
     SkinMouse.y = y;
@@ -363,39 +363,39 @@ void OnDoubleClick(int x, int y)
         const long long item = (long long)SavedPlaylistList.firstVisible + n - Skin::FirstPlaylistFilesRow;
         if (item < SavedPlaylistList.count && item < SavedPlaylistListRecord::Capacity &&
             SavedPlaylistList.present[item])
-            loadSelectedPlaylistFile(CommandOwner());
+            loadSelectedPlaylistFile(commandOwner());
     } else if (n == Skin::ToneArmA || n == Skin::ToneArmB) {
         const DeckId id = n == Skin::ToneArmA ? DeckA : DeckB;
         armToStart(id);
-        RedrawControl(n);
+        redrawControl(n);
         if (id == DeckB)
-            RedrawControl(Skin::PitchFaderB);
+            redrawControl(Skin::PitchFaderB);
     } else if (n == Skin::PitchFaderA || n == Skin::PitchFaderB) {
         resetPitch(n == Skin::PitchFaderA ? DeckA : DeckB);
     } else if (n == Skin::WaveStripA || n == Skin::WaveStripB) {
-        RunMainCommand(Command::SelectWholeTrack);
+        runMainCommand(Command::SelectWholeTrack);
     }
 }
 
-void OnRightPress(int x, int y)
+void onRightPress(int x, int y)
 {
     SkinMouse.x = x;
     SkinMouse.y = y;
-    const int n = HitTest(x, y);
+    const int n = hitTest(x, y);
     SkinPointer.pressedControl = n;
     const QPoint at(x, y);
     if (isPlaylistRow(n)) {
         SkinMouse.entryUnderMouse = entryOfRow(n);
-        OpenPopupMenu(PlaylistMenu, at);
+        openPopupMenu(PlaylistMenu, at);
     } else if (isRecordingsRow(n)) {
         if (!Recorder.recording)
-            OpenPopupMenu(RecordListMenu, at);
+            openPopupMenu(RecordListMenu, at);
     } else if (isPlaylistFilesRow(n)) {
-        OpenPopupMenu(ArchiveListMenu, at);
+        openPopupMenu(ArchiveListMenu, at);
     } else if (n == Skin::TurntableA || n == Skin::TurntableB) {
         DeckMenuOpen[n - Skin::TurntableA] = 1;
-        OpenPopupMenu(DeckMenu, at);
+        openPopupMenu(DeckMenu, at);
     } else if (n == Skin::WaveStripA || n == Skin::WaveStripB) {
-        OpenPopupMenu(WaveDisplayMenu, at);
+        openPopupMenu(WaveDisplayMenu, at);
     }
 }

@@ -37,13 +37,13 @@ bool isStrip(int n) { return n == Skin::WaveStripA || n == Skin::WaveStripB; }
 
 void setSkinCursor(int id)
 {
-    QWidget* screen = SkinScreen();
+    QWidget* screen = skinScreen();
     if (!screen)
         return;
     if (id == ArrowCursorId)
-        screen->setCursor(ArrowCursor());
+        screen->setCursor(arrowCursor());
     else
-        screen->setCursor(SkinCursor(id));
+        screen->setCursor(skinCursor(id));
 }
 
 // Over a strip with a loop region and no button held: the resize cursor on the region's
@@ -51,13 +51,13 @@ void setSkinCursor(int id)
 void stripMarkerCursor(int x)
 {
     const int n = HoveredControl;
-    if (!isStrip(n) || AnyButtonDown())
+    if (!isStrip(n) || anyButtonDown())
         return;
     const DeckId id = n == Skin::WaveStripA ? DeckA : DeckB;
     const Deck& deck = decks[id];
     if (deck.loopStart == 0.0 || deck.loopEnd == 0.0)
         return;
-    const double startX = StripX(id, deck.loopStart), endX = StripX(id, deck.loopEnd);
+    const double startX = stripX(id, deck.loopStart), endX = stripX(id, deck.loopEnd);
     const bool onEnd = std::fabs(x - startX) <= 1.0 || std::fabs(x - endX) <= 1.0;
     setSkinCursor(onEnd ? 2002 : ArrowCursorId);
 }
@@ -103,7 +103,7 @@ void sliderStep(int n)
 {
     SkinControl& c = SkinControls[n];
     std::lock_guard lock(BlitLock);
-    RestoreBackground(n);
+    restoreBackground(n);
     if (c.vertical) {
         const int height = int(c.height);
         int top = SkinMouse.y - c.grabY;
@@ -125,9 +125,9 @@ void sliderStep(int n)
         c.right = left + width;
         c.value = mapRange(c.areaLeft, c.areaRight - width, c.minValue, c.maxValue, left);
     }
-    ApplyControlValue(n);
-    DrawControl(n);
-    MarkControlArea(n);
+    applyControlValue(n);
+    drawControl(n);
+    markControlArea(n);
 }
 
 // Upwards turns the knob up: 50 pixels cover the whole range at sensitivity 1.0.
@@ -139,16 +139,16 @@ void knobStep(int n)
     double v = c.value + (SkinMouse.previousY - SkinMouse.y) * Settings.knobSensitivity * 0.02;
     v = std::clamp(v, c.minValue.load(), c.maxValue.load());
     c.value = v;
-    ApplyControlValue(n);
-    RedrawControl(n);
+    applyControlValue(n);
+    redrawControl(n);
 }
 
 void redrawArm(DeckId id)
 {
     const int n = Skin::ToneArmA + int(id);
-    RedrawControl(n);
+    redrawControl(n);
     if (id == DeckB)
-        RedrawControl(Skin::PitchFaderB);
+        redrawControl(Skin::PitchFaderB);
 }
 
 // The arm follows the mouse's angle around its pivot; with auto-start, setting it down on
@@ -163,7 +163,7 @@ void armStep(int n)
     const double v = std::clamp(mapRange(135.0, 180.0, 0.0, 1.0, a), c.minValue.load(), c.maxValue.load());
     const uint32_t oldImage = c.currentImage;
     c.value = v;
-    SyncToValue(n);
+    syncToValue(n);
     holdToneArm(id, v);
 
     Deck& deck = decks[id];
@@ -173,7 +173,7 @@ void armStep(int n)
             setDeckPlaying(id, true);
         else if (frame < 10)
             setDeckPlaying(id, false);
-        ShowLamp(Skin::PlayLampA + int(id), deck.playing != 0);
+        showLamp(Skin::PlayLampA + int(id), deck.playing != 0);
     }
     if (c.currentImage != oldImage) {
         setDeckEnded(id, false);
@@ -199,7 +199,7 @@ void stripStep(int n)
     if (mode == 2)
         return;
     const Deck& deck = decks[id];
-    const double p = StripPosition(id, SkinMouse.x);
+    const double p = stripPosition(id, SkinMouse.x);
     if (deck.loopEnd < deck.loopStart) {
         if (mode == 1) {
             mode = 0;
@@ -214,7 +214,7 @@ void stripStep(int n)
         setLoopStart(id, p);
     else
         setLoopEnd(id, p);
-    DrawPositionOverlay(int(id));
+    drawPositionOverlay(int(id));
 }
 
 // The list scroll bars: the list's first visible item follows the thumb.
@@ -224,25 +224,25 @@ void scrollBarStep(int n)
     const uint32_t first = uint32_t(std::max(0.0, SkinControls[n].value.load()));
     if (n == Skin::PlaylistScrollBar) {
         ThePlaylist.topRow = first;
-        RedrawPlaylistPanel();
+        redrawPlaylistPanel();
     } else if (n == Skin::RecordingsScrollBar) {
         RecordingsList.firstVisible = first;
-        DrawRecordingsRows();
+        drawRecordingsRows();
     } else {
         SavedPlaylistList.firstVisible = first;
-        DrawPlaylistFileRows();
+        drawPlaylistFileRows();
     }
 }
 
 }  // namespace
 
-double StripPosition(DeckId id, int x)
+double stripPosition(DeckId id, int x)
 {
     const Deck& deck = decks[id];
     return mapRange(StripStartX[id], StripEndX[id], deck.startPos, deck.endPos, x);
 }
 
-double StripX(DeckId id, double position)
+double stripX(DeckId id, double position)
 {
     const Deck& deck = decks[id];
     if (!(deck.endPos > deck.startPos))
@@ -250,11 +250,11 @@ double StripX(DeckId id, double position)
     return mapRange(deck.startPos, deck.endPos, StripStartX[id], StripEndX[id], position);
 }
 
-void OnMouseMove(int x, int y, bool leftHeld)
+void onMouseMove(int x, int y, bool leftHeld)
 {
     SkinMouse.x = x;
     SkinMouse.y = y;
-    HitTest(x, y);
+    hitTest(x, y);
     stripMarkerCursor(x);
     beatDisplayDrag(x, y);
     hoverSelect();
@@ -276,12 +276,12 @@ void OnMouseMove(int x, int y, bool leftHeld)
         SkinMouse.originX = x;
         SkinMouse.originY = y;
     }
-    DragControl(SkinPointer.pressedControl);
+    dragControl(SkinPointer.pressedControl);
     SkinMouse.previousX = x;
     SkinMouse.previousY = y;
 }
 
-void DragControl(int n)
+void dragControl(int n)
 {
     if (n < 0 || n >= NoControl)
         return;
@@ -316,7 +316,7 @@ void DragControl(int n)
     }
 }
 
-void ApplyControlValue(int n)
+void applyControlValue(int n)
 {
     const double v = SkinControls[n].value;
     switch (n) {
@@ -375,7 +375,7 @@ void ApplyControlValue(int n)
     }
 }
 
-void ResetSkinMouse()
+void resetSkinMouse()
 {
     SkinMouse = SkinMouseRecord{};
     SkinInputEnabled = 1;

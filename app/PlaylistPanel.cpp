@@ -20,7 +20,7 @@ bool rowHovered(int row)
 {
     if (HoveredControl != Skin::FirstPlaylistRow + row)
         return false;
-    return !DraggingPlaylistRow() || row == 0 || row == PlaylistRows - 1;
+    return !draggingPlaylistRow() || row == 0 || row == PlaylistRows - 1;
 }
 
 void text(QPainter& p, int left, int right, int top, QColor colour, const QString& s, int align = Qt::AlignLeft)
@@ -31,47 +31,47 @@ void text(QPainter& p, int left, int right, int top, QColor colour, const QStrin
 
 }  // namespace
 
-void DrawPlaylistRow(int row)
+void drawPlaylistRow(int row)
 {
     if (row < 0 || row >= PlaylistRows)
         return;
     const int top = RowTop + RowHeight * row;
     std::lock_guard lock(BlitLock);
-    DrawPicturePart(BackBuffer, SkinBitmapFirst, PanelLeft, top, RowHeight, 441, PanelLeft, top);
+    drawPicturePart(BackBuffer, SkinBitmapFirst, PanelLeft, top, RowHeight, 441, PanelLeft, top);
     const long long index = (long long)ThePlaylist.topRow + row;
     const PlaylistEntry* entry =
         index < PlaylistSlots && ThePlaylist.entries[index].present ? &ThePlaylist.entries[index] : nullptr;
     if (entry) {
         const bool hovered = rowHovered(row);
         if (hovered)
-            DrawPicture(BackBuffer, entry->selected ? 1004 : 1005, PanelLeft, top);
+            drawPicture(BackBuffer, entry->selected ? 1004 : 1005, PanelLeft, top);
         else if (entry->selected)
-            DrawPicture(BackBuffer, 1003, PanelLeft, top);
+            drawPicture(BackBuffer, 1003, PanelLeft, top);
 
         BlitPainter p;
-        text(*p, 240, 265, top, QColor(255, 128, 192), QString::fromUtf8(PaddedIntText(index + 1, 3)));
+        text(*p, 240, 265, top, QColor(255, 128, 192), QString::fromUtf8(paddedIntText(index + 1, 3)));
         text(*p, 270, 450, top, Qt::white, QString::fromUtf8(entry->title, int(qstrnlen(entry->title, 256))));
         text(*p, 460, 565, top, QColor(240, 255, 240),
              QString::fromUtf8(entry->artist, int(qstrnlen(entry->artist, 256))));
-        text(*p, 570, 620, top, Qt::white, QString::fromUtf8(DurationText(int64_t(entry->duration))),
+        text(*p, 570, 620, top, Qt::white, QString::fromUtf8(durationText(int64_t(entry->duration))),
              Qt::AlignRight);
         if (entry->scanning) {
             const int width = int(entry->scanProgress * 43 / 100);
-            p->setBrush(SkinBrushes().scanBar);
-            p->setPen(SkinPens().scanBar);
+            p->setBrush(skinBrushes().scanBar);
+            p->setPen(skinPens().scanBar);
             if (width > 0)
                 p->drawRect(QRect(635, top + 2, width - 1, RowHeight - 5));
             text(*p, 635, 675, top, QColor(255, 200, 200),
-                 QString::fromUtf8(FixedToText(entry->scanProgress, 0)) + QStringLiteral(" %"), Qt::AlignRight);
+                 QString::fromUtf8(fixedToText(entry->scanProgress, 0)) + QStringLiteral(" %"), Qt::AlignRight);
         } else {
             text(*p, 635, 675, top, entry->bpmKnown ? QColor(255, 255, 224) : QColor(255, 64, 64),
-                 QString::fromUtf8(FixedToText(entry->bpm, 1)), Qt::AlignRight);
+                 QString::fromUtf8(fixedToText(entry->bpm, 1)), Qt::AlignRight);
         }
     }
-    MarkForScreen(PanelLeft, top, PanelRight, top + RowHeight);
+    markForScreen(PanelLeft, top, PanelRight, top + RowHeight);
 }
 
-void RedrawPlaylistPanel()
+void redrawPlaylistPanel()
 {
     std::lock_guard lock(BlitLock);
     const uint32_t count = ThePlaylist.count;
@@ -80,11 +80,11 @@ void RedrawPlaylistPanel()
     if (count >= 9 && ThePlaylist.topRow > count - 9)
         ThePlaylist.topRow = count - 9;
     for (int row = 0; row < PlaylistRows; ++row)
-        DrawPlaylistRow(row);
+        drawPlaylistRow(row);
     // The thumb follows the first visible entry; a drag in progress keeps its finer value.
     if (uint32_t(scroll.value) != ThePlaylist.topRow)
         scroll.value = double(ThePlaylist.topRow);
-    RedrawControl(Skin::PlaylistScrollBar);
+    redrawControl(Skin::PlaylistScrollBar);
 }
 
-void InstallPlaylistPanel() { shellServices.redrawPlaylist = RedrawPlaylistPanel; }
+void installPlaylistPanel() { shellServices.redrawPlaylist = redrawPlaylistPanel; }

@@ -5,12 +5,12 @@
 // Draws row 0 .. 8 into BackBuffer and marks it: the highlight of a selected or hovered
 // entry, then the number, title, artist, duration and the tempo or scan progress. While a
 // row is being dragged only the first and the last row show the hover style.
-void DrawPlaylistRow(int row);
+void drawPlaylistRow(int row);
 
 // Redraws the whole panel under BlitLock: the scroll bar's range becomes 0 to count - 9
 // (at least 0), the first visible entry is lowered to count - 9 when it lies beyond it
 // (for lists of nine or more), the nine rows are drawn and the scroll bar follows.
-void RedrawPlaylistPanel();
+void redrawPlaylistPanel();
 
 // Makes the play list's redraw (redrawPlaylist) draw this panel.
-void InstallPlaylistPanel();
+void installPlaylistPanel();

@@ -70,9 +70,9 @@ const QImage& labelMask(int deck)
         QImage mask(48, 16, QImage::Format_ARGB32_Premultiplied);
         mask.fill(Qt::transparent);
         QPainter p(&mask);
-        p.setFont(SkinFonts().small);
+        p.setFont(skinFonts().small);
         p.setPen(Qt::white);
-        p.drawText(0, QFontMetrics(SkinFonts().small).ascent(), deck == 0 ? "Deck A" : "Deck B");
+        p.drawText(0, QFontMetrics(skinFonts().small).ascent(), deck == 0 ? "Deck A" : "Deck B");
         p.end();
         masks[deck] = mask;
     }
@@ -99,7 +99,7 @@ void blendLabel(int deck, int left, int top)
 // Copies the base picture back over a rectangle of BackBuffer.
 void restoreBase(int x, int y, int width, int height)
 {
-    DrawPicturePart(BackBuffer, 1000, x, y, height, width, x, y);
+    drawPicturePart(BackBuffer, 1000, x, y, height, width, x, y);
 }
 
 void decay(Shared<double>& value)
@@ -112,7 +112,7 @@ void decay(Shared<double>& value)
 // BlitLock); a picture of another format goes through a painter.
 void copyPicture(int bitmap, int sourceX, int sourceY, int width, int height, int destX, int destY)
 {
-    const QImage& picture = SkinPicture(bitmap);
+    const QImage& picture = skinPicture(bitmap);
     if (width <= 0 || height <= 0 || picture.isNull())
         return;
     if (picture.format() != QImage::Format_RGB32 || BackBuffer.format() != QImage::Format_RGB32) {
@@ -136,7 +136,7 @@ struct MarkedArea {
         right = std::max(right, r);
         bottom = std::max(bottom, b);
     }
-    void mark() const { MarkForScreen(left, top, right, bottom); }
+    void mark() const { markForScreen(left, top, right, bottom); }
 };
 
 void drawVerticalBar(MarkedArea& marked, int bar, int x, Shared<double>& value)
@@ -164,7 +164,7 @@ void queueToWindow(F f)
 
 }  // namespace
 
-void DrawBeatDisplay()
+void drawBeatDisplay()
 {
     if (Settings.beatDisplayOff)
         return;
@@ -194,10 +194,10 @@ void DrawBeatDisplay()
         blendLabel(0, BeatDisplayLeft, BeatDisplayTop);
         blendLabel(1, BeatDisplayRight - 40, BeatDisplayTop + 40);
     }
-    MarkForScreen(BeatDisplayLeft, BeatDisplayTop, BeatDisplayRight, BeatDisplayBottom + 1);
+    markForScreen(BeatDisplayLeft, BeatDisplayTop, BeatDisplayRight, BeatDisplayBottom + 1);
 }
 
-void ForgetDrawnDisplays()
+void forgetDrawnDisplays()
 {
     std::fill(std::begin(drawnVertical), std::end(drawnVertical), -1);
     drawnMaster[0] = drawnMaster[1] = -1;
@@ -206,7 +206,7 @@ void ForgetDrawnDisplays()
     platterDrawnAt[0] = platterDrawnAt[1] = 0;
 }
 
-void DrawMonitorLamps()
+void drawMonitorLamps()
 {
     const int lampX[2] = {127, 690};
     std::lock_guard lock(BlitLock);
@@ -214,16 +214,16 @@ void DrawMonitorLamps()
         if (RefreshState.monitorBlink == 0) {
             if (!decks[d].onMonitor)
                 continue;
-            DrawPicture(BackBuffer, 1174, lampX[d], 347);
+            drawPicture(BackBuffer, 1174, lampX[d], 347);
         } else {
             restoreBase(lampX[d], 347, 55, 22);
         }
-        MarkForScreen(lampX[d], 347, lampX[d] + 55, 369);
+        markForScreen(lampX[d], 347, lampX[d] + 55, 369);
     }
     RefreshState.monitorBlink ^= 1;
 }
 
-void DrawLevelMeters()
+void drawLevelMeters()
 {
     if (Settings.vuDisplayOff)
         return;
@@ -263,52 +263,52 @@ void DrawLevelMeters()
     decay(displayPeaks.master.right);
 }
 
-std::string TempoReadoutText(DeckId id) { return FixedToText(decks[id].bpm * decks[id].speed, 2); }
+std::string tempoReadoutText(DeckId id) { return fixedToText(decks[id].bpm * decks[id].speed, 2); }
 
-void DrawTempoReadout(DeckId id)
+void drawTempoReadout(DeckId id)
 {
     const int x = id == DeckA ? 26 : 588;
-    const std::string text = TempoReadoutText(id);
+    const std::string text = tempoReadoutText(id);
     if (drawnReadout[id] == text)
         return;
     drawnReadout[id] = text;
     {
         BlitPainter p;
         p->setCompositionMode(QPainter::CompositionMode_Source);
-        p->drawImage(QPoint(x, 353), SkinPicture(1000), QRect(x, 353, 50, 15));
+        p->drawImage(QPoint(x, 353), skinPicture(1000), QRect(x, 353, 50, 15));
         p->setCompositionMode(QPainter::CompositionMode_SourceOver);
         p->setPen(QColor(255, 0, 0));
         p->drawText(QRect(x, 355, 49, 12), Qt::AlignRight | Qt::AlignVCenter, QString::fromUtf8(text.c_str()));
     }
-    MarkForScreen(x, 353, x + 50, 368);
+    markForScreen(x, 353, x + 50, 368);
 }
 
-void DrawRecordingIndicator()
+void drawRecordingIndicator()
 {
     if (!Recorder.recording)
         return;
     if (recorderDiskGuard(RefreshState.diskFreeMb))
-        SendCommand(Command::Record);
+        sendCommand(Command::Record);
     const auto units = int64_t(double(Recorder.recordedBytes.load()) * 226.75736961451247 * 0.25);
-    const QString text = QString::fromUtf8(DurationText(units));
+    const QString text = QString::fromUtf8(durationText(units));
     {
         BlitPainter p;
         p->setCompositionMode(QPainter::CompositionMode_Source);
-        p->drawImage(QPoint(13, 407), SkinPicture(1000), QRect(13, 407, 194, 156));
+        p->drawImage(QPoint(13, 407), skinPicture(1000), QRect(13, 407, 194, 156));
         p->setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p->setFont(SkinFonts().large);
+        p->setFont(skinFonts().large);
         p->setPen(QColor(255, 0, 0));
         p->drawText(QRect(13, 450, 194, 50), Qt::AlignCenter, text);
     }
-    MarkForScreen(13, 407, 207, 563);
-    DrawPicture(BackBuffer, RefreshState.recordBlink == 0 ? 1178 : 1179, 13, 384);
-    MarkForScreen(13, 384, 225, 407);
+    markForScreen(13, 407, 207, 563);
+    drawPicture(BackBuffer, RefreshState.recordBlink == 0 ? 1178 : 1179, 13, 384);
+    markForScreen(13, 384, 225, 407);
     RefreshState.recordBlink ^= 1;
 }
 
-void AnimateTurntables()
+void animateTurntables()
 {
-    const double step = AnimStep();
+    const double step = animStep();
     for (int d = 0; d < 2; ++d) {
         double sum = RefreshState.platterTurn[d] + decks[d].platterSpin / (step * 50000.0);
         if (sum < 0.0)
@@ -326,16 +326,16 @@ void AnimateTurntables()
         platterDrawnAt[d] = now;
         RefreshState.platterFrame[d] = frame;
         SkinControls[Skin::PlatterA + d].value = turn;
-        RedrawControl(Skin::PlatterA + d);
+        redrawControl(Skin::PlatterA + d);
     }
 }
 
-void ShowWindowTitle()
+void showWindowTitle()
 {
     queueToWindow([](MainWindow& w) { w.setWindowTitle("Mixora 2.2"); });
 }
 
-void KeepWindowSize()
+void keepWindowSize()
 {
     queueToWindow([](MainWindow& w) {
         if (w.size() != QSize(MainClientWidth, MainClientHeight))
@@ -343,7 +343,7 @@ void KeepWindowSize()
     });
 }
 
-void BringWindowToFront()
+void bringWindowToFront()
 {
     queueToWindow([](MainWindow& w) {
         if (w.isVisible())
@@ -351,10 +351,10 @@ void BringWindowToFront()
     });
 }
 
-void FindDataMountPoint()
+void findDataMountPoint()
 {
     // Walk up from the data folder while the parent lies on the same file system.
-    std::filesystem::path path = std::filesystem::absolute(ProgramFolder());
+    std::filesystem::path path = std::filesystem::absolute(programFolder());
     struct stat here {};
     std::string mount = "/";
     if (stat(path.c_str(), &here) == 0) {
@@ -371,16 +371,16 @@ void FindDataMountPoint()
     dataMountPoint = mount;
 }
 
-uint32_t MeasureDiskFreeMb()
+uint32_t measureDiskFreeMb()
 {
     std::error_code error;
-    const auto space = std::filesystem::space(ProgramFolder(), error);
+    const auto space = std::filesystem::space(programFolder(), error);
     if (error)
         return 0;
     return uint32_t(std::lround(double(space.available) / 1048576.0));
 }
 
-std::string DiskStatusText(uint32_t freeMb)
+std::string diskStatusText(uint32_t freeMb)
 {
     std::string mount;
     {
@@ -396,21 +396,21 @@ std::string DiskStatusText(uint32_t freeMb)
     return "Disk (" + mount + ")  " + std::to_string(freeMb) + " Mb";
 }
 
-std::string MemoryStatusText()
+std::string memoryStatusText()
 {
     const uint64_t bytes = uint64_t(sampleBank.sampleMemoryUsed) + decks[0].pcmBytes + decks[1].pcmBytes;
     return "Mem Used: " + std::to_string(bytes >> 20) + " Mb";
 }
 
-void ShowDiskAndMemoryStatus()
+void showDiskAndMemoryStatus()
 {
-    const uint32_t freeMb = MeasureDiskFreeMb();
+    const uint32_t freeMb = measureDiskFreeMb();
     RefreshState.diskFreeMb = freeMb;
     if (MainWindow* window = TheMainWindow) {
         // A lost or missing sound device takes the disk's field until a restart finds it.
-        const std::string trouble = AudioTroubleText();
-        const std::string field4 = trouble.empty() ? DiskStatusText(freeMb) : "Audio: " + trouble;
+        const std::string trouble = audioTroubleText();
+        const std::string field4 = trouble.empty() ? diskStatusText(freeMb) : "Audio: " + trouble;
         window->setStatusText(4, QString::fromStdString(field4));
-        window->setStatusText(5, QString::fromStdString(MemoryStatusText()));
+        window->setStatusText(5, QString::fromStdString(memoryStatusText()));
     }
 }

@@ -74,7 +74,7 @@ void scrollList(FileList<N>& list, int by)
 
 }  // namespace
 
-void InstallMousePolling()
+void installMousePolling()
 {
     if (filter)
         return;
@@ -82,7 +82,7 @@ void InstallMousePolling()
     qApp->installEventFilter(filter);
 }
 
-void RemoveMousePolling()
+void removeMousePolling()
 {
     if (!filter)
         return;
@@ -91,9 +91,9 @@ void RemoveMousePolling()
     filter = nullptr;
 }
 
-void Press(int x, int y)
+void pressPolledControl(int x, int y)
 {
-    const int n = HitTest(x, y);
+    const int n = hitTest(x, y);
     RefreshMouse.pressedControl = n;
     RefreshMouse.pressX = x;
     RefreshMouse.pressY = y;
@@ -113,14 +113,14 @@ void Press(int x, int y)
         break;
     }
     default:
-        PressSkinButton(n);
+        pressSkinButton(n);
         break;
     }
     if (!Settings.hoverSelect)
-        CloseHelpPopup();
+        closeHelpPopup();
 }
 
-void PressSkinButton(int n)
+void pressSkinButton(int n)
 {
     switch (n) {
     case Skin::StartStopA:
@@ -130,51 +130,51 @@ void PressSkinButton(int n)
     case Skin::MonitorSwitchA:
     case Skin::MonitorSwitchB:
         setMonitorDeck(n == Skin::MonitorSwitchA ? DeckA : DeckB);
-        ShowLamp(n, true);
-        ShowLamp(n == Skin::MonitorSwitchA ? Skin::MonitorSwitchB : Skin::MonitorSwitchA, false);
+        showLamp(n, true);
+        showLamp(n == Skin::MonitorSwitchA ? Skin::MonitorSwitchB : Skin::MonitorSwitchA, false);
         break;
     case Skin::PitchSyncSwitch:
         togglePitchSync();
-        ShowLamp(Skin::PitchSyncSwitch, engineOptions.pitchSyncOn != 0);
+        showLamp(Skin::PitchSyncSwitch, engineOptions.pitchSyncOn != 0);
         break;
     default:
         break;
     }
 }
 
-void Repeat()
+void repeatPolledPress()
 {
     switch (RefreshMouse.pressedControl.load()) {
     case Skin::PlaylistScrollUp:
         if (ThePlaylist.topRow > 0) {
             ThePlaylist.topRow = ThePlaylist.topRow - 1;
-            RedrawPlaylistPanel();
+            redrawPlaylistPanel();
         }
         break;
     case Skin::PlaylistScrollDown: {
         const int64_t last = std::max<int64_t>(int64_t(ThePlaylist.count) - 9, 0);
         if (int64_t(ThePlaylist.topRow) < last) {
             ThePlaylist.topRow = ThePlaylist.topRow + 1;
-            RedrawPlaylistPanel();
+            redrawPlaylistPanel();
         }
         break;
     }
     case Skin::RecordingsScrollUp:
     case Skin::RecordingsScrollDown:
         scrollList(RecordingsList, RefreshMouse.pressedControl == Skin::RecordingsScrollUp ? -1 : 1);
-        DrawRecordingsRows();
+        drawRecordingsRows();
         break;
     case Skin::PlaylistFilesScrollUp:
     case Skin::PlaylistFilesScrollDown:
         scrollList(SavedPlaylistList, RefreshMouse.pressedControl == Skin::PlaylistFilesScrollUp ? -1 : 1);
-        DrawPlaylistFileRows();
+        drawPlaylistFileRows();
         break;
     default:
         break;
     }
 }
 
-void PollMouse()
+void pollMouse()
 {
     const bool left = PolledMouse.left != 0;
     RefreshMouse.leftButtonDown = left ? 1 : 0;
@@ -182,7 +182,7 @@ void PollMouse()
     const bool right = PolledMouse.right != 0;
     SkinPointer.rightButtonDown = right ? 1 : 0;
     if (right && (!RefreshMouse.rightWasDown || tick % 100 == 0))
-        CloseHelpPopup();
+        closeHelpPopup();
     RefreshMouse.rightWasDown = right ? 1 : 0;
 
     const int x = PolledMouse.x, y = PolledMouse.y;
@@ -200,17 +200,17 @@ void PollMouse()
         return;
     }
     if (RefreshMouse.holdTicks == 0) {
-        Press(x - PolledMouse.originX, y - PolledMouse.originY);
-        Repeat();
+        pressPolledControl(x - PolledMouse.originX, y - PolledMouse.originY);
+        repeatPolledPress();
     }
     if (RefreshMouse.holdTicks < 500) {
         RefreshMouse.holdTicks = RefreshMouse.holdTicks + 1;
     } else if (tick % 50 == 0) {
-        Repeat();
+        repeatPolledPress();
     }
 }
 
-void CheckWindow()
+void checkWindow()
 {
     const int left = PolledMouse.originX, top = PolledMouse.originY;
     const int right = left + 928, bottom = top + 599;
@@ -227,18 +227,18 @@ void CheckWindow()
         const int old = HoveredControl;
         if (old != NoControl) {
             HoveredControl = NoControl;
-            HoverChanged(NoControl, old);
+            hoverChanged(NoControl, old);
         }
     }
     if (!RefreshMouse.leftButtonDown && mixer.platterHeld != 0) {
         releasePlatter();
         releasePlatter();
         SkinPointer.turntableHeld = 0;
-        HitTest(-1, -1);
+        hitTest(-1, -1);
     }
 }
 
-void DragScroll()
+void dragScroll()
 {
     const int pressed = RefreshMouse.pressedControl;
     if (!RefreshMouse.leftButtonDown || pressed < 19 || pressed > 27)
@@ -246,14 +246,14 @@ void DragScroll()
     const int hovered = HoveredControl;
     if (hovered == Skin::FirstPlaylistRow && ThePlaylist.topRow > 0) {
         ThePlaylist.topRow = ThePlaylist.topRow - 1;
-        RedrawPlaylistPanel();
+        redrawPlaylistPanel();
     } else if (hovered == Skin::LastPlaylistRow && int64_t(ThePlaylist.topRow) < int64_t(ThePlaylist.count) - 9) {
         ThePlaylist.topRow = ThePlaylist.topRow + 1;
-        RedrawPlaylistPanel();
+        redrawPlaylistPanel();
     }
 }
 
-void ResetRefreshMouse()
+void resetRefreshMouse()
 {
     RefreshMouse = RefreshMouseRecord{};
     PolledMouse.left = 0;

@@ -5,7 +5,7 @@
 // while a row is dragged to its edge, and notices the pointer leaving the window.
 //
 // The button state and the pointer position are kept up to date by an event filter on the
-// main thread (InstallMousePolling): the refresh thread reads them as it would read the
+// main thread (installMousePolling): the refresh thread reads them as it would read the
 // asynchronous key state, never touching a widget.
 #include "engine/Shared.h"
 
@@ -40,26 +40,27 @@ inline RefreshMouseRecord RefreshMouse;
 inline Shared<uint32_t> DeckMenuOpen[2];
 
 // Installs the event filter that feeds PolledMouse. Main thread, once per run.
-void InstallMousePolling();
-void RemoveMousePolling();
+void installMousePolling();
+void removeMousePolling();
 
-// The mouse poll of the tick: Press on the first tick of a press, Repeat.
-void PollMouse();
+// The mouse poll of the tick: pressPolledControl on the first tick of a press, then
+// repeatPolledPress.
+void pollMouse();
 
 // The press on the control under (x, y) in window coordinates.
-void Press(int x, int y);
+void pressPolledControl(int x, int y);
 
 // What a press does on the start/stop, monitor and pitch-sync buttons; a controller's
 // button presses them through here too.
-void PressSkinButton(int n);
+void pressSkinButton(int n);
 
 // One step of the scroll arrow under the press.
-void Repeat();
+void repeatPolledPress();
 
 // The window rectangle and the pointer leaving it.
-void CheckWindow();
+void checkWindow();
 
 // A play-list row dragged onto the top or bottom row scrolls the list.
-void DragScroll();
+void dragScroll();
 
-void ResetRefreshMouse();
+void resetRefreshMouse();

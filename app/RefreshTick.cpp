@@ -38,18 +38,18 @@ void refreshLoop()
         const auto now = clock::now();
         if (now - next > std::chrono::milliseconds(50))
             next = now;
-        RefreshTick();
+        refreshTick();
     }
     threadFinished.store(true);
 }
 
 }  // namespace
 
-double AnimStep() { return Settings.animStep > 0.0 ? Settings.animStep : 1.0; }
+double animStep() { return Settings.animStep > 0.0 ? Settings.animStep : 1.0; }
 
-uint32_t PlatterPeriod() { return uint32_t(std::lround(1.0 / AnimStep())); }
+uint32_t platterPeriod() { return uint32_t(std::lround(1.0 / animStep())); }
 
-void RefreshTick()
+void refreshTick()
 {
     // Nothing moves while the audio is being closed.
     if (ExitRequested || AudioRestartRequested) {
@@ -67,78 +67,78 @@ void RefreshTick()
     if (RefreshState.frontCount < 500) {
         if (++RefreshState.frontCount == 500) {
             RefreshState.frontCount = 501;
-            BringWindowToFront();
+            bringWindowToFront();
         }
     }
     if (every(20))
-        DrawBeatDisplay();
+        drawBeatDisplay();
     if (every(250))
-        DrawMonitorLamps();
+        drawMonitorLamps();
     if (every(1000))
-        ShowWindowTitle();
+        showWindowTitle();
     if (every(1000)) {
-        ForgetDrawnDisplays();
-        KeepWindowSize();
+        forgetDrawnDisplays();
+        keepWindowSize();
         toneArmStep(DeckA);
-        ShowDiskAndMemoryStatus();
+        showDiskAndMemoryStatus();
     }
     if (every(armReturnPeriod()))
         armReturnStep(DeckA);
     beatLampStep();
     if (every(10)) {
-        DrawLevelMeters();
+        drawLevelMeters();
         nudgeKeysStep();
     }
     hotCueStep();
     if (every(1000)) {
         for (int d = 0; d < 2; ++d) {
-            CopyStripToSkin(d);
+            copyStripToSkin(d);
             if (decks[d].playPos != 0.0)
-                DrawPositionOverlay(d);
+                drawPositionOverlay(d);
         }
-        MarkControlArea(Skin::WaveStripA);
-        MarkControlArea(Skin::WaveStripB);
+        markControlArea(Skin::WaveStripA);
+        markControlArea(Skin::WaveStripB);
     }
     if (every(20)) {
         for (int d = 0; d < 2; ++d)
             if (decks[d].playPos != 0.0)
-                DrawPositionOverlay(d);
+                drawPositionOverlay(d);
         pitchSyncStep();
     }
     if (every(100)) {
-        DrawTempoReadout(DeckA);
+        drawTempoReadout(DeckA);
         fadeStep();
         autoCrossStep();
     }
     motorStep(DeckA);
     if (every(400)) {
-        DrawRecordingIndicator();
-        AutoDjLampStep();
+        drawRecordingIndicator();
+        autoDjLampStep();
     }
     if (every(1000))
         toneArmStep(DeckB);
     if (every(armReturnPeriod()))
         armReturnStep(DeckB);
     if (every(100)) {
-        AutoDjRefreshStep();
-        DrawTempoReadout(DeckB);
+        autoDjRefreshStep();
+        drawTempoReadout(DeckB);
     }
     motorStep(DeckB);
     tick = tick + 1;
     platterSpinStep();
-    PollMouse();
+    pollMouse();
     if (every(100))
-        CheckWindow();
-    if (every(PlatterPeriod()))
-        AnimateTurntables();
+        checkWindow();
+    if (every(platterPeriod()))
+        animateTurntables();
     if (every(100)) {
         region1CueStep();
-        DragScroll();
+        dragScroll();
     }
     RefreshGate.set();
 }
 
-void StartRefresh()
+void startRefresh()
 {
     if (refreshThread.joinable())
         return;
@@ -148,7 +148,7 @@ void StartRefresh()
     refreshThread = std::thread(refreshLoop);
 }
 
-void StopRefresh()
+void stopRefresh()
 {
     if (!refreshThread.joinable())
         return;
@@ -161,9 +161,9 @@ void StopRefresh()
     refreshThread.join();
 }
 
-bool RefreshRunning() { return refreshThread.joinable(); }
+bool refreshRunning() { return refreshThread.joinable(); }
 
-bool WaitForRefreshIdle(int timeoutMs)
+bool waitForRefreshIdle(int timeoutMs)
 {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!RefreshGate.isSet()) {
@@ -174,7 +174,7 @@ bool WaitForRefreshIdle(int timeoutMs)
     return true;
 }
 
-void ResetRefreshState()
+void resetRefreshState()
 {
     RefreshGate.set();  // no tick is running
     RefreshState.frontCount = 0;
@@ -185,5 +185,5 @@ void ResetRefreshState()
     RefreshState.beatDisplayIdle = false;
     RefreshState.diskFreeMb = 100000;
     tick = 0;
-    ResetRefreshMouse();
+    resetRefreshMouse();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The display refresh: one call of RefreshTick about every millisecond on the refresh
+// The display refresh: one call of refreshTick about every millisecond on the refresh
 // thread (a std::thread pacing itself on absolute steady-clock deadlines). It draws what
 // moves by itself on the skin (meters, beat display, tempo readouts, lamps, platters,
 // status texts), runs the decks' time-based steps at their places in the schedule, and
@@ -7,7 +7,7 @@
 //
 // RefreshGate is set while no tick runs; a tick waits for it and clears it, so a slow tick
 // delays the next one instead of running beside it. Code that must not free a deck's
-// overview under a drawing tick waits for the gate too (WaitForRefreshIdle).
+// overview under a drawing tick waits for the gate too (waitForRefreshIdle).
 #include "engine/Shared.h"
 
 #include <atomic>
@@ -49,24 +49,24 @@ struct RefreshStateRecord {
 inline RefreshStateRecord RefreshState;
 
 // The turntable animation step of this run: 1.0, or 1/64 with "Disable Deck Animation".
-double AnimStep();
+double animStep();
 // 1 tick, or 64 with the animation disabled.
-uint32_t PlatterPeriod();
+uint32_t platterPeriod();
 
 // One tick: the whole schedule.
-void RefreshTick();
+void refreshTick();
 
 // Starts the refresh thread (RefreshGate is set first). Main thread.
-void StartRefresh();
+void startRefresh();
 
 // Stops the refresh thread and waits for it; queued calls it is blocked in are served
 // meanwhile. Main thread.
-void StopRefresh();
+void stopRefresh();
 
-bool RefreshRunning();
+bool refreshRunning();
 
 // Waits until no tick runs, at most timeoutMs. True when the gate was seen set.
-bool WaitForRefreshIdle(int timeoutMs);
+bool waitForRefreshIdle(int timeoutMs);
 
 // The refresh state of a new run (zero, platters at rest).
-void ResetRefreshState();
+void resetRefreshState();

@@ -72,14 +72,14 @@ public:
         : TemplateDialog(owner, 374, {434, 311}, " Mixora Settings Panel", SkinBitmap::SettingsPanelPattern),
           owner_(owner), showBackground_(showBackground)
     {
-        CommitSettings(SettingsDraft, Settings);
+        commitSettings(SettingsDraft, Settings);
         DialogBuilder form(this);
         auto* tabs = form.place(new QTabWidget, 1134, {3, 2, 427, 283});
         tabs->addTab(new QWidget, QStringLiteral("General"));
         QPushButton* ok = form.button(1133, "OK", {382, 290, 48, 16});
         QPushButton* cancel = form.button(1000, "Cancel", {324, 290, 48, 16});
         for (QPushButton* button : {ok, cancel})
-            button->setFont(VerdanaFont());
+            button->setFont(verdanaFont());
         connect(ok, &QPushButton::clicked, this, [this] { commit(); });
         connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
         buildPage();
@@ -88,7 +88,7 @@ public:
     // Cancel, the close box and Esc: the draft is dropped and the file written.
     void reject() override
     {
-        StoreSettings();
+        storeSettings();
         QDialog::reject();
         if (owner_)
             owner_->setFocus();
@@ -99,7 +99,7 @@ private:
     {
         auto* page = new QWidget(this);
         page->setProperty("templateId", 4400);
-        ApplyDialogLook(page, SkinBitmap::SettingsPagePattern);
+        applyDialogLook(page, SkinBitmap::SettingsPagePattern);
         DialogBuilder form(page);
         page->setGeometry(QRect(QPoint(6, 25), form.pixels(QSize(424, 267))));
 
@@ -116,14 +116,14 @@ private:
         form.text(-1, "Secs", {390, 19, 19, 8});
         speed_ = form.edit(CrossFadeSpeedId, {355, 18, 32, 12});
         speed_->setAlignment(Qt::AlignCenter);
-        speed_->setText(QString::fromUtf8(FixedToText(SettingsDraft.autoCrossSpeed, 0)));
+        speed_->setText(QString::fromUtf8(fixedToText(SettingsDraft.autoCrossSpeed, 0)));
         speed_->installEventFilter(this);
         attachUpDownArrows(speed_, 1141, [this](int direction) { stepSpeed(direction); });
 
         // The numbered entries are the devices the system has at this moment, each with its
         // number, name and host API; a chosen device that is missing shows as such.
         rescanAudioDevices();
-        const DeviceLabels labels = LoadDeviceLabels();
+        const DeviceLabels labels = loadDeviceLabels();
         const std::vector<AudioDeviceInfo> outputs = audioDevices(AudioDeviceKind::Output);
         const std::vector<AudioDeviceInfo> inputs = audioDevices(AudioDeviceKind::Input);
         QComboBox* list = addList(form, "Master Out Device", {25, 135}, 1144, {25, 144, 178, 14},
@@ -146,7 +146,7 @@ private:
         showMissing(list, Settings.auxInDevice, labels.auxIn, inputs);
         // The default input kept closed for fear of an output's monitor: nothing is selected
         // until the user picks a device.
-        if (AuxInHeldBack(Settings)) {
+        if (auxInHeldBack(Settings)) {
             list->setCurrentIndex(-1);
             list->setPlaceholderText(QStringLiteral("Wave Mapper (closed until chosen)"));
         }
@@ -253,7 +253,7 @@ private:
     void stepSpeed(int direction)
     {
         double speed = std::clamp(numberIn(speed_) + direction, 5.0, 30.0);
-        speed_->setText(QString::fromUtf8(FixedToText(speed, 0)));
+        speed_->setText(QString::fromUtf8(fixedToText(speed, 0)));
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override
@@ -277,10 +277,10 @@ private:
             SettingsDraft.masterDevice != Settings.masterDevice || SettingsDraft.monitorDevice != Settings.monitorDevice ||
             SettingsDraft.auxInDevice != Settings.auxInDevice;
         // A device newly chosen by name opens anew too (the held-back aux-in picked).
-        const bool labelsChanged = RememberDeviceChoices(Settings, SettingsDraft, made_);
+        const bool labelsChanged = rememberDeviceChoices(Settings, SettingsDraft, made_);
         if ((audioChanged || labelsChanged) && !Recorder.recording)
             AudioRestartRequested = 1;
-        CommitSettings(Settings, SettingsDraft);
+        commitSettings(Settings, SettingsDraft);
         // The engine reads its own copies of the options.
         copySettingsToEngine(Settings);
         if (showBackground_)
@@ -288,10 +288,10 @@ private:
         if (owner_)
             owner_->showNormal();
         if (RestartNeeded) {
-            ShowMessage(this, RestartText, " Changes Require Restart");
+            showMessage(this, RestartText, " Changes Require Restart");
             RestartNeeded = false;
         }
-        StoreSettings();
+        storeSettings();
         reject();
     }
 
@@ -303,7 +303,7 @@ private:
 
 }  // namespace
 
-void SettingsPanel(QWidget* owner, const std::function<void(bool)>& showBackground)
+void settingsPanel(QWidget* owner, const std::function<void(bool)>& showBackground)
 {
     SettingsPanelDialog panel(owner, showBackground);
     panel.exec();

@@ -9,7 +9,7 @@ class QWidget;
 // Opens the panel modally over `owner` (the main window) and returns when it has closed.
 // `showBackground` shows (true) or hides (false) the background window on OK, from the
 // new "Enable Background" choice; it may be empty.
-void SettingsPanel(QWidget* owner, const std::function<void(bool shown)>& showBackground = {});
+void settingsPanel(QWidget* owner, const std::function<void(bool shown)>& showBackground = {});
 
 // The texts of the panel's choice lists.
 inline constexpr const char* FilterModeChoices[3] = {"Low Pass ", "High Pass", "Band Pass"};

@@ -1,4 +1,4 @@
-// StopApplication: the shutdown sequence, once the exit hand-shake has closed the audio.
+// stopApplication: the shutdown sequence, once the exit hand-shake has closed the audio.
 #include "app/Application.h"
 
 #include "app/ControllerInput.h"
@@ -19,19 +19,19 @@
 #include <QCoreApplication>
 #include <QTimer>
 
-void StopApplication()
+void stopApplication()
 {
     // The popup help closes, and the scan lets go of the file it reads.
-    CloseHelpPopup();
+    closeHelpPopup();
     AutoScanStopRequest = true;
-    AutoScanStep();
+    autoScanStep();
 
     // The controllers stop acting before the window goes.
-    CloseControllers();
+    closeControllers();
 
     // The timers stop, the refresh first, so that nothing draws from here on.
-    StopRefresh();
-    StopScanTimer();
+    stopRefresh();
+    stopScanTimer();
     delete AppWindows.timerWindow;
     AppWindows.timerWindow = nullptr;
 
@@ -51,7 +51,7 @@ void StopApplication()
     TempoLibrary = TempoLibraryCalls{};
 
     // The window and its drawing surfaces, then the sampler's buffers.
-    RemoveMousePolling();
+    removeMousePolling();
     delete TheMainWindow;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     releaseBankBuffers();
@@ -59,5 +59,5 @@ void StopApplication()
     // Last, the settings, with the control values as the window left them.
     // A mix render reads the user's settings and leaves them as they are.
     if (!RenderingMix)
-        StoreSettings();
+        storeSettings();
 }

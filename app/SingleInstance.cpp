@@ -16,7 +16,7 @@ socklen_t instanceAddress(sockaddr_un& address)
 {
     address = sockaddr_un{};
     address.sun_family = AF_UNIX;
-    const std::string name = InstanceSocketName();
+    const std::string name = instanceSocketName();
     const size_t length = name.size();
     std::memcpy(address.sun_path + 1, name.data(), length);
     return socklen_t(offsetof(sockaddr_un, sun_path) + 1 + length);
@@ -24,9 +24,9 @@ socklen_t instanceAddress(sockaddr_un& address)
 
 }  // namespace
 
-std::string InstanceSocketName() { return std::string(InstanceMutexName) + "-" + std::to_string(getuid()); }
+std::string instanceSocketName() { return std::string(InstanceMutexName) + "-" + std::to_string(getuid()); }
 
-bool AcquireSingleInstance()
+bool acquireSingleInstance()
 {
     if (instanceSocket >= 0)
         return true;
@@ -46,9 +46,9 @@ bool AcquireSingleInstance()
     return true;
 }
 
-int SingleInstanceSocket() { return instanceSocket; }
+int singleInstanceSocket() { return instanceSocket; }
 
-int ConnectToRunningCopy()
+int connectToRunningCopy()
 {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -62,7 +62,7 @@ int ConnectToRunningCopy()
     return fd;
 }
 
-void ReleaseSingleInstance()
+void releaseSingleInstance()
 {
     if (instanceSocket >= 0)
         close(instanceSocket);

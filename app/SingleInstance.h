@@ -10,17 +10,17 @@
 inline constexpr const char* InstanceMutexName = "MIXORA2V0-088FA840-B10D-11D3-BC36-006067709674";
 
 // The name this user's copies bind: InstanceMutexName + "-" + the real user id.
-std::string InstanceSocketName();
+std::string instanceSocketName();
 
 // Takes the name and listens on it. Returns false when another process holds it (another
 // copy runs). Any other failure of the socket call lets the program start.
-bool AcquireSingleInstance();
+bool acquireSingleInstance();
 
 // The listening socket of this copy, -1 when it holds none.
-int SingleInstanceSocket();
+int singleInstanceSocket();
 
 // A connection to the copy that holds the name, -1 when none answers. The caller closes it.
-int ConnectToRunningCopy();
+int connectToRunningCopy();
 
 // Gives the name back (program exit).
-void ReleaseSingleInstance();
+void releaseSingleInstance();

@@ -32,7 +32,7 @@ QImage armMask(const QImage& frame)
 
 }  // namespace
 
-void LoadSkinBitmaps()
+void loadSkinBitmaps()
 {
     paintSkinBitmaps(SkinBitmaps);
     SkinLogo = paintLogo();
@@ -44,10 +44,10 @@ void LoadSkinBitmaps()
         ArmMasks.push_back(armMask(frame));
     for (int pattern : {SkinBitmap::DialogPattern, SkinBitmap::SettingsPagePattern,
                         SkinBitmap::SettingsPanelPattern, SkinBitmap::PopupHelpPattern})
-        InstallDialogPattern(pattern, SkinBitmaps[size_t(pattern - SkinBitmapFirst)]);
+        installDialogPattern(pattern, SkinBitmaps[size_t(pattern - SkinBitmapFirst)]);
 }
 
-const QImage& SkinPicture(int bitmap)
+const QImage& skinPicture(int bitmap)
 {
     static const QImage none;
     int index = bitmap;
@@ -58,7 +58,7 @@ const QImage& SkinPicture(int bitmap)
     return SkinBitmaps[size_t(index)];
 }
 
-bool ArmPixelSet(int frame, int x, int y)
+bool armPixelSet(int frame, int x, int y)
 {
     if (frame < 0 || frame >= int(ArmMasks.size()))
         return false;

@@ -25,12 +25,12 @@ inline std::vector<QImage> ArmMasks;
 
 // Paints every skin picture and the logo, builds the image lists and the arm masks, and
 // gives the dialogs their background patterns. Call once at start-up, before
-// LayoutControls.
-void LoadSkinBitmaps();
+// layoutControls.
+void loadSkinBitmaps();
 
 // The picture of a bitmap identifier (1000 to 1255) or of a table index (0 to 255, as a
 // control's currentImage keeps it); a null image for anything else.
-const QImage& SkinPicture(int bitmap);
+const QImage& skinPicture(int bitmap);
 
 // True when the tone-arm frame's pixel at (x, y) inside the frame is not black.
-bool ArmPixelSet(int frame, int x, int y);
+bool armPixelSet(int frame, int x, int y);

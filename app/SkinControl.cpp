@@ -30,7 +30,7 @@ void plain(int n, int left, int top, int right, int bottom)
 void pictured(int n, uint32_t kind, int bitmapId, int x, int y)
 {
     SkinControl& c = SkinControls[n];
-    const QImage& picture = SkinPicture(bitmapId);
+    const QImage& picture = skinPicture(bitmapId);
     c.kind = kind;
     c.currentImage = uint32_t(bitmapId - SkinBitmapFirst);
     c.width = uint32_t(picture.width());
@@ -53,7 +53,7 @@ void slider(int n, bool vertical, int thumbId, int areaLeft, int areaTop, int ar
             double minValue, double maxValue)
 {
     SkinControl& c = SkinControls[n];
-    const QImage& thumb = SkinPicture(thumbId);
+    const QImage& thumb = skinPicture(thumbId);
     c.kind = KindSlider;
     c.vertical = vertical ? 1 : 0;
     c.horizontal = vertical ? 0 : 1;
@@ -82,7 +82,7 @@ double listScrollMax(int count) { return count > 9 ? double(count - 9) : 0.0; }
 
 }  // namespace
 
-void LayoutControls(int recordingsCount, int playlistFilesCount)
+void layoutControls(int recordingsCount, int playlistFilesCount)
 {
     for (SkinControl& c : SkinControls)
         c = SkinControl{};
@@ -102,7 +102,7 @@ void LayoutControls(int recordingsCount, int playlistFilesCount)
     plain(Skin::PlaylistScrollDown, 679, 548, 694, 562);
     slider(Skin::PlaylistScrollBar, true, 1007, 679, 423, 694, 546, 0.0, 247.0);
     const int faderX[5] = {367, 412, 457, 502, 547};
-    const int faderWidth = SkinPicture(1008).width();
+    const int faderWidth = skinPicture(1008).width();
     for (int i = 0; i < 5; ++i)
         slider(31 + i, true, 1008, faderX[i], 224, faderX[i] + faderWidth, 307, 0.0, 1.0);
     slider(Skin::CrossFader, false, 1009, 360, 337, 569, 361, 0.0, 1.0);
@@ -158,12 +158,12 @@ void LayoutControls(int recordingsCount, int playlistFilesCount)
     plain(Skin::BeatDisplay, 348, 28, 580, 82);
 
     for (int n = 0; n < NoControl; ++n)
-        SyncToValue(n);
+        syncToValue(n);
     // The table exists: settings.dat may save its values from now on.
-    shellServices.controlValue = &ControlValue;
+    shellServices.controlValue = &controlValue;
 }
 
-void SyncToValue(int n)
+void syncToValue(int n)
 {
     SkinControl& c = SkinControls[n];
     const double low = c.minValue, high = c.maxValue;
@@ -204,10 +204,10 @@ void SyncToValue(int n)
     }
 }
 
-void SetControlValue(int n, double value)
+void setControlValue(int n, double value)
 {
     SkinControls[n].value = value;
-    SyncToValue(n);
+    syncToValue(n);
 }
 
-double ControlValue(int n) { return SkinControls[n].value; }
+double controlValue(int n) { return SkinControls[n].value; }

@@ -1,7 +1,7 @@
 #pragma once
 // The skin's control table: one SkinControl record per knob, fader, button, lamp, list row
 // and display drawn on the 929 x 600 skin. Numbers 0 to 98 are used; 100 means "no
-// control". The table lives for the whole run; LayoutControls fills it once the skin
+// control". The table lives for the whole run; layoutControls fills it once the skin
 // pictures exist.
 //
 // The main thread (mouse, commands) and the refresh thread (display, press handling) both
@@ -132,18 +132,18 @@ struct SkinControl {
 inline SkinControl SkinControls[SkinControlCount];
 
 // Fills the table from the fixed layout; picture sizes are read from the skin bitmaps, so
-// LoadSkinBitmaps runs first. The scroll bars of the recordings list (39) and the
+// loadSkinBitmaps runs first. The scroll bars of the recordings list (39) and the
 // play-list files list (40) get the range 0 to (count - 9, at least 0) of their lists.
 // Every value starts at its minimum; the restored settings set them afterwards.
-void LayoutControls(int recordingsCount, int playlistFilesCount);
+void layoutControls(int recordingsCount, int playlistFilesCount);
 
 // Clamps control n's value into its range and derives the picture (knobs, arms, platters)
 // or the thumb position (sliders) from it. A slider with an empty range keeps its thumb at
 // the start of its track.
-void SyncToValue(int n);
+void syncToValue(int n);
 
-// Sets control n's value and derives its picture or position (a value then SyncToValue).
-void SetControlValue(int n, double value);
+// Sets control n's value and derives its picture or position (a value then syncToValue).
+void setControlValue(int n, double value);
 
 // The saved value reader for settings.dat: control n's value.
-double ControlValue(int n);
+double controlValue(int n);

@@ -15,16 +15,16 @@ int frameOf(const SkinControl& c) { return int(c.currentImage) - int(c.firstImag
 
 }  // namespace
 
-bool DeckAnimationOn() { return Settings.animStep > AnimationOffStep; }
+bool deckAnimationOn() { return Settings.animStep > AnimationOffStep; }
 
-void RestoreBackground(int n)
+void restoreBackground(int n)
 {
     const SkinControl& c = SkinControls[n];
-    DrawPicturePart(BackBuffer, SkinBitmapFirst, c.areaLeft, c.areaTop, c.areaBottom - c.areaTop,
+    drawPicturePart(BackBuffer, SkinBitmapFirst, c.areaLeft, c.areaTop, c.areaBottom - c.areaTop,
                     c.areaRight - c.areaLeft, c.areaLeft, c.areaTop);
 }
 
-void DrawControl(int n)
+void drawControl(int n)
 {
     SkinControl& c = SkinControls[n];
     if (n == Skin::MonitorSwitchA || n == Skin::MonitorSwitchB)
@@ -35,20 +35,20 @@ void DrawControl(int n)
             return;
         break;
     case KindKnob:
-        DrawImageListFrame(BackBuffer, KnobImages, frameOf(c), c.left, c.top);
+        drawImageListFrame(BackBuffer, KnobImages, frameOf(c), c.left, c.top);
         return;
     case KindToneArm: {
-        if (!DeckAnimationOn())
+        if (!deckAnimationOn())
             return;
         const SkinControl& platter = SkinControls[n == Skin::ToneArmA ? Skin::PlatterA : Skin::PlatterB];
         std::lock_guard lock(BlitLock);
-        DrawImageListFrame(BackBuffer, PlatterImages, frameOf(platter), platter.left, platter.top);
-        DrawImageListFrame(BackBuffer, ArmImages, frameOf(c), c.left, c.top);
+        drawImageListFrame(BackBuffer, PlatterImages, frameOf(platter), platter.left, platter.top);
+        drawImageListFrame(BackBuffer, ArmImages, frameOf(c), c.left, c.top);
         return;
     }
     case KindPlatter:
-        if (DeckAnimationOn())
-            DrawImageListFrame(BackBuffer, PlatterImages, frameOf(c), c.left, c.top);
+        if (deckAnimationOn())
+            drawImageListFrame(BackBuffer, PlatterImages, frameOf(c), c.left, c.top);
         return;
     default:
         break;
@@ -56,48 +56,48 @@ void DrawControl(int n)
     // The base picture is never a control's own picture: a control whose currentImage is
     // 0 has none.
     if (c.currentImage != 0)
-        DrawPicture(BackBuffer, int(c.currentImage), c.left, c.top);
+        drawPicture(BackBuffer, int(c.currentImage), c.left, c.top);
 }
 
-void MarkControlArea(int n)
+void markControlArea(int n)
 {
     const SkinControl& c = SkinControls[n];
     const bool wider = n == Skin::ToneArmA || n == Skin::ToneArmB || n == Skin::WaveStripA || n == Skin::WaveStripB;
     const int grow = wider ? 1 : 0;
-    MarkForScreen(c.areaLeft, c.areaTop, c.areaRight + grow, c.areaBottom + grow);
+    markForScreen(c.areaLeft, c.areaTop, c.areaRight + grow, c.areaBottom + grow);
 }
 
-void RedrawControl(int n)
+void redrawControl(int n)
 {
     std::lock_guard lock(BlitLock);
     if (n != Skin::PlatterA && n != Skin::PlatterB)
-        RestoreBackground(n);
-    SyncToValue(n);
-    DrawControl(n);
-    MarkControlArea(n);
+        restoreBackground(n);
+    syncToValue(n);
+    drawControl(n);
+    markControlArea(n);
 }
 
-void ShowLamp(int n, bool lit)
+void showLamp(int n, bool lit)
 {
     if (lit) {
-        RedrawControl(n);
+        redrawControl(n);
     } else {
-        RestoreBackground(n);
-        MarkControlArea(n);
+        restoreBackground(n);
+        markControlArea(n);
     }
 }
 
-void RedrawAll()
+void redrawAll()
 {
     std::lock_guard lock(BlitLock);
-    DrawPicture(BackBuffer, SkinBitmapFirst, 0, 0);
-    RedrawPlaylistPanel();
+    drawPicture(BackBuffer, SkinBitmapFirst, 0, 0);
+    redrawPlaylistPanel();
     redrawFileLists();
     for (int n = Skin::PlaylistScrollBar; n <= Skin::PlaylistFilesScrollBar; ++n)
-        RedrawControl(n);
+        redrawControl(n);
     for (int n = Skin::FilterKnobA; n <= Skin::EqBassKnob; ++n)
-        RedrawControl(n);
+        redrawControl(n);
     for (int n : {Skin::ToneArmA, Skin::ToneArmB, Skin::PlatterA, Skin::PlatterB})
-        RedrawControl(n);
-    MarkForScreen(0, 0, SkinWidth, SkinHeight);
+        redrawControl(n);
+    markForScreen(0, 0, SkinWidth, SkinHeight);
 }

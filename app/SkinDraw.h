@@ -3,34 +3,34 @@
 //
 // A control that changes is redrawn in its own area only: the base picture is copied back
 // over the area, the control's current picture is drawn, and the area is marked. Lamps,
-// switches and buttons that are off are shown by RestoreBackground alone.
+// switches and buttons that are off are shown by restoreBackground alone.
 
 // Copies the base picture (1000) over control n's area in BackBuffer.
-void RestoreBackground(int n);
+void restoreBackground(int n);
 
 // Draws control n's current picture into BackBuffer: a knob frame, a tone arm over its
 // platter (only while the deck animation is on), a platter frame (likewise), or the
 // picture currentImage at (left, top). The monitor switches first copy their
 // deck into the monitor deck copy. Sliders with an empty range and controls without a
 // picture of their own draw nothing.
-void DrawControl(int n);
+void drawControl(int n);
 
 // Marks control n's area for the screen; the tone arms and the waveform strips one pixel
 // wider and taller.
-void MarkControlArea(int n);
+void markControlArea(int n);
 
-// The platters: SyncToValue, DrawControl, mark. Every other control:
-// RestoreBackground first, then the same.
-void RedrawControl(int n);
+// The platters: syncToValue, drawControl, mark. Every other control:
+// restoreBackground first, then the same.
+void redrawControl(int n);
 
 // A lamp, switch or button: lit, it is redrawn with its picture; off, the base picture
 // alone covers its area. Either way the area is marked.
-void ShowLamp(int n, bool lit);
+void showLamp(int n, bool lit);
 
 // The whole skin: the base picture, the play-list panel, both file lists, the sliders
 // (play-list scroll bar to play-list files scroll bar), the knobs, both arms and both
 // platters; then all of BackBuffer is marked.
-void RedrawAll();
+void redrawAll();
 
 // True while the deck animation is on (the animation step is above 1/64).
-bool DeckAnimationOn();
+bool deckAnimationOn();

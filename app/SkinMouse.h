@@ -20,7 +20,7 @@ struct SkinMouseRecord {
     int originX = 0, originY = 0;        // where the current left press began
     int dropTarget = NoControl;          // the control under the mouse at the last release
     bool ctrlAtPress = false;
-    bool pressTaken = false;             // OnLeftPress saw this press (cleared at the release)
+    bool pressTaken = false;             // onLeftPress saw this press (cleared at the release)
     int entryUnderMouse = 0;             // first visible entry + pressed row (play-list rows)
     int beatX = 0;                       // the beat display's last x while it is dragged
     // Per deck: 0 loopStart follows the mouse, 1 loopEnd follows, 2 the press was inside
@@ -37,20 +37,20 @@ inline constexpr int StripStartX[2] = {0, 581};
 inline constexpr int StripEndX[2] = {348, 930};
 
 // The position under strip x of a deck, and the strip x of a position.
-double StripPosition(DeckId id, int x);
-double StripX(DeckId id, double position);
+double stripPosition(DeckId id, int x);
+double stripX(DeckId id, double position);
 
-void OnMouseMove(int x, int y, bool leftHeld);
-void OnLeftPress(int x, int y, bool ctrlHeld);
-void OnLeftRelease(int x, int y);
-void OnDoubleClick(int x, int y);
-void OnRightPress(int x, int y);
+void onMouseMove(int x, int y, bool leftHeld);
+void onLeftPress(int x, int y, bool ctrlHeld);
+void onLeftRelease(int x, int y);
+void onDoubleClick(int x, int y);
+void onRightPress(int x, int y);
 
 // One drag step of control n at the current mouse position.
-void DragControl(int n);
+void dragControl(int n);
 
 // The deck and mixer follow control n's value.
-void ApplyControlValue(int n);
+void applyControlValue(int n);
 
 // A fresh mouse state (start of a run, tests).
-void ResetSkinMouse();
+void resetSkinMouse();

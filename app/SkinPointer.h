@@ -22,10 +22,10 @@ inline SkinPointerState SkinPointer;
 // The control under the mouse as the last hit test found it (100: none).
 inline Shared<int32_t> HoveredControl{NoControl};
 
-inline bool AnyButtonDown() { return SkinPointer.leftButtonDown || SkinPointer.rightButtonDown; }
+inline bool anyButtonDown() { return SkinPointer.leftButtonDown || SkinPointer.rightButtonDown; }
 
 // A play-list row (19 to 27) is being dragged.
-inline bool DraggingPlaylistRow()
+inline bool draggingPlaylistRow()
 {
     const int pressed = SkinPointer.pressedControl;
     return SkinPointer.pressing && isPlaylistRow(pressed);

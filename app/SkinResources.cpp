@@ -15,7 +15,7 @@ std::map<int, QCursor> cursors;
 
 QBrush pattern(int id)
 {
-    const QImage& picture = SkinPicture(id);
+    const QImage& picture = skinPicture(id);
     return picture.isNull() ? QBrush(Qt::gray) : QBrush(picture);
 }
 
@@ -29,7 +29,7 @@ QPen pen(QColor colour)
 
 }  // namespace
 
-void CreateDrawingResources()
+void createDrawingResources()
 {
     brushes.black = QBrush(Qt::black);
     brushes.menu = pattern(1006);
@@ -65,16 +65,16 @@ void CreateDrawingResources()
     }
 }
 
-const SkinBrushSet& SkinBrushes() { return brushes; }
-const SkinPenSet& SkinPens() { return pens; }
+const SkinBrushSet& skinBrushes() { return brushes; }
+const SkinPenSet& skinPens() { return pens; }
 
-const SkinFontSet& SkinFonts()
+const SkinFontSet& skinFonts()
 {
-    static const SkinFontSet fonts{VerdanaFont(), ArialFont(15, 7), ArialFont(14, 6), ArialFont(48, 20)};
+    static const SkinFontSet fonts{verdanaFont(), arialFont(15, 7), arialFont(14, 6), arialFont(48, 20)};
     return fonts;
 }
 
-QCursor SkinCursor(int id)
+QCursor skinCursor(int id)
 {
     const auto found = cursors.find(id);
     return found == cursors.end() ? QCursor(Qt::ArrowCursor) : found->second;

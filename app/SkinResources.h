@@ -41,16 +41,16 @@ struct SkinFontSet {
 };
 
 // Creates the brushes, pens, fonts and cursors. The brushes need the skin pictures
-// (LoadSkinBitmaps); the fonts work before that.
-void CreateDrawingResources();
+// (loadSkinBitmaps); the fonts work before that.
+void createDrawingResources();
 
-const SkinBrushSet& SkinBrushes();
-const SkinPenSet& SkinPens();
-const SkinFontSet& SkinFonts();
+const SkinBrushSet& skinBrushes();
+const SkinPenSet& skinPens();
+const SkinFontSet& skinFonts();
 
 // The program's cursors: 108, 109, 344 and 2000 to 2016 (2001 dropping into a list, 2002
 // moving a selection edge, 2003 the beat display, 2000 the tone arms). Other numbers give
 // the arrow.
-QCursor SkinCursor(int id);
-inline QCursor HandCursor() { return QCursor(Qt::PointingHandCursor); }
-inline QCursor ArrowCursor() { return QCursor(Qt::ArrowCursor); }
+QCursor skinCursor(int id);
+inline QCursor handCursor() { return QCursor(Qt::PointingHandCursor); }
+inline QCursor arrowCursor() { return QCursor(Qt::ArrowCursor); }

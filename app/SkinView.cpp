@@ -12,13 +12,13 @@ SkinView::SkinView(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
-    SetSkinScreen(this);
+    setSkinScreen(this);
 }
 
 SkinView::~SkinView()
 {
-    if (SkinScreen() == this)
-        SetSkinScreen(nullptr);
+    if (skinScreen() == this)
+        setSkinScreen(nullptr);
 }
 
 void SkinView::paintEvent(QPaintEvent* event)

@@ -1,7 +1,7 @@
 #pragma once
 // The widget that shows BackBuffer: 929 x 600, painted by copying the marked rectangles
 // out of BackBuffer under BlitLock. It registers itself as the skin's screen, so
-// MarkForScreen repaints it and the hover cursors are set on it.
+// markForScreen repaints it and the hover cursors are set on it.
 #include <QWidget>
 
 class SkinView : public QWidget {

@@ -1,4 +1,4 @@
-// StartApplication: the start-up sequence. The order is binding where one step uses what
+// startApplication: the start-up sequence. The order is binding where one step uses what
 // an earlier one created; each step's comment says what it is there for.
 #include "app/Application.h"
 
@@ -26,7 +26,7 @@
 #include "app/SkinResources.h"
 #include "app/StartupWindows.h"
 #include "app/UserGuide.h"
-#include "cd/CdHostHooks.h"
+#include "cd/CdPump.h"
 #include "engine/AudioDevices.h"
 #include "engine/Deck.h"
 #include "engine/DeckEffects.h"
@@ -73,7 +73,7 @@ const char* const NoSoundDeviceText =
     "user may use it (the 'audio' group).\n\nFor the best results we recommend the sound cards of Creative Labs: "
     "www.creative.com";
 
-std::string DataFolderUnusableText(const std::string& folder, int error)
+std::string dataFolderUnusableText(const std::string& folder, int error)
 {
     return "Mixora cannot keep its data in the folder\n\n" + folder + "\n\n" + writeFailureReason(error) +
            "\n\nThis session runs without saving: play lists, recordings, sample banks and settings will not be "
@@ -96,8 +96,8 @@ bool fileExists(const std::string& path)
 void loadSkinResources()
 {
     if (SkinBitmaps[0].isNull()) {
-        LoadSkinBitmaps();
-        CreateDrawingResources();
+        loadSkinBitmaps();
+        createDrawingResources();
         pristineBase = SkinBitmaps[0];
     } else if (!pristineBase.isNull()) {
         SkinBitmaps[0] = pristineBase;
@@ -110,7 +110,7 @@ void showLogo()
         SkinLogo = paintLogo();
     auto* logo = new LogoWindow;
     logo->show();
-    PumpAndIdle();
+    pumpAndIdle();
     // The second of the logo passes with the window kept painted.
     QElapsedTimer shown;
     shown.start();
@@ -140,7 +140,7 @@ void deriveLoadCommit()
 
 void createPoolIfMissing()
 {
-    const std::string path = ProgramFolder() + "pool.dat";
+    const std::string path = programFolder() + "pool.dat";
     // Whatever stands at the name is left alone (the readers take only a regular file).
     struct stat st;
     if (::lstat(path.c_str(), &st) == 0)
@@ -161,21 +161,21 @@ void readGenres()
 // the settings follow it.
 void restoreControls()
 {
-    RestoreControlValues(Settings, [](int n, double v) { SetControlValue(n, v); });
-    setLevelFader(DeckA, ControlValue(Skin::LevelFaderA));
-    setLevelFader(DeckB, ControlValue(Skin::LevelFaderB));
-    setAuxInLevel(ControlValue(Skin::AuxInFader));
-    setEqMid(ControlValue(Skin::EqMidKnob));
-    setEqTreble(ControlValue(Skin::EqTrebleKnob));
-    setEqBass(ControlValue(Skin::EqBassKnob));
-    setFilterAmount(DeckA, ControlValue(Skin::FilterKnobA));
-    setFilterAmount(DeckB, ControlValue(Skin::FilterKnobB));
-    setPhaserRate(DeckA, ControlValue(Skin::PhaserKnobA));
-    setPhaserRate(DeckB, ControlValue(Skin::PhaserKnobB));
+    restoreControlValues(Settings, [](int n, double v) { setControlValue(n, v); });
+    setLevelFader(DeckA, controlValue(Skin::LevelFaderA));
+    setLevelFader(DeckB, controlValue(Skin::LevelFaderB));
+    setAuxInLevel(controlValue(Skin::AuxInFader));
+    setEqMid(controlValue(Skin::EqMidKnob));
+    setEqTreble(controlValue(Skin::EqTrebleKnob));
+    setEqBass(controlValue(Skin::EqBassKnob));
+    setFilterAmount(DeckA, controlValue(Skin::FilterKnobA));
+    setFilterAmount(DeckB, controlValue(Skin::FilterKnobB));
+    setPhaserRate(DeckA, controlValue(Skin::PhaserKnobA));
+    setPhaserRate(DeckB, controlValue(Skin::PhaserKnobB));
     resetEngineState();
-    setCrossFader(ControlValue(Skin::CrossFader));
-    setMonitorFader(ControlValue(Skin::MonitorFader));
-    setMasterFader(ControlValue(Skin::MasterFader));
+    setCrossFader(controlValue(Skin::CrossFader));
+    setMonitorFader(controlValue(Skin::MonitorFader));
+    setMasterFader(controlValue(Skin::MasterFader));
     copySettingsToEngine(Settings);
     setSamplerVolume(Settings.samplerVolume);
     setDecksAutoStart(Settings.enableDeckAutoStart != 0);
@@ -186,7 +186,7 @@ void writeAnimationDisabled()
 {
     QPainter p(&SkinBitmaps[0]);
     p.setPen(QColor(255, 0, 0));
-    p.setFont(SkinFonts().arial);
+    p.setFont(skinFonts().arial);
     p.drawText(QRect(QPoint(96, 135), QPoint(299, 249)), Qt::AlignCenter, "Animation Disabled");
     p.drawText(QRect(QPoint(658, 135), QPoint(899, 249)), Qt::AlignCenter, "Animation Disabled");
 }
@@ -198,21 +198,21 @@ void writeAnimationDisabled()
 void installShellServices()
 {
     ShellServices& s = shellServices;
-    s.pumpMessages = [] { PumpAndIdle(); };
-    s.pumpPendingMessages = [] { PumpPendingAndIdle(); };
-    s.idleWork = &IdleWork;
+    s.pumpMessages = [] { pumpAndIdle(); };
+    s.pumpPendingMessages = [] { pumpPendingAndIdle(); };
+    s.idleWork = &idleWork;
     s.loadOntoDeck = &loadOntoDeck;
     s.autoDjEnabled = [] { return AutoDjState.enabled != 0; };
-    s.clearAutoDjRun = &ClearAutoDjRun;
+    s.clearAutoDjRun = &clearAutoDjRun;
     s.clearAutoDjListFinished = [] { AutoDjState.listFinished = 0; };
     s.blitLock = &BlitLock;
     s.deckCommand = [](int deck, Command command) {
         HoveredControl = Skin::WaveStripA + deck;
-        RunMainCommand(command);
+        runMainCommand(command);
     };
-    InstallPlaylistPanel();
+    installPlaylistPanel();
     installFileListRows();
-    BindDeckDisplay();
+    bindDeckDisplay();
 }
 
 // A service left empty is a start-up that forgot one: the program runs without it, and
@@ -225,67 +225,67 @@ void reportUnboundServices()
 
 }  // namespace
 
-void CreateFolder(const std::string& path)
+void createFolder(const std::string& path)
 {
     std::error_code ignored;
     std::filesystem::create_directory(path, ignored);
 }
 
-void CreateProgramFolders()
+void createProgramFolders()
 {
-    std::string music = MusicFolder();
+    std::string music = musicFolder();
     if (!music.empty() && music.back() == '/')
         music.pop_back();
-    CreateFolder(music);
-    const std::string home = ProgramFolder();
+    createFolder(music);
+    const std::string home = programFolder();
     for (const char* folder : {"PCM", "PLAYLIST", "POOL", "RECORDINGS", "COMPRESSED", "SAMPLES", "UNDO"})
-        CreateFolder(home + folder);
+        createFolder(home + folder);
 }
 
-std::vector<std::string> TempoLibraryFolders()
+std::vector<std::string> tempoLibraryFolders()
 {
     if (!TempoLibraryFolder.empty())
         return {TempoLibraryFolder};
-    const std::string beside = ExecutableFolder();
+    const std::string beside = executableFolder();
     return {beside, beside + "../lib/mixora/"};
 }
 
-std::string FindTempoLibrary()
+std::string findTempoLibrary()
 {
-    for (const std::string& folder : TempoLibraryFolders()) {
-        const std::string path = folder + ReverseText(TempoLibraryNameReversed);
+    for (const std::string& folder : tempoLibraryFolders()) {
+        const std::string path = folder + reverseText(TempoLibraryNameReversed);
         if (bindTempoLibrary(path.c_str()))
             return std::filesystem::path(path).lexically_normal().string();
     }
     return {};
 }
 
-bool BindTempoLibraryAtStart()
+bool bindTempoLibraryAtStart()
 {
     if (TempoLibrary.bound)
         return true;
-    if (!FindTempoLibrary().empty())
+    if (!findTempoLibrary().empty())
         return true;
-    ShowMessage(nullptr, TempoLibraryMissingText, TempoLibraryMissingTitle);
+    showMessage(nullptr, TempoLibraryMissingText, TempoLibraryMissingTitle);
     return false;
 }
 
-void StartApplication()
+void startApplication()
 {
     ExitBySignal = false;
     DialogsUnattended = false;
-    ResetMainLoop();
-    ResetAutoDj();
-    ResetRefreshState();
+    resetMainLoop();
+    resetAutoDj();
+    resetRefreshState();
     installShellServices();
 
     // The folder tree. A data folder that cannot be made or written is said once; the
     // run goes on without saving.
-    const WriteError folderError = PrepareProgramFolder();
-    CreateProgramFolders();
+    const WriteError folderError = prepareProgramFolder();
+    createProgramFolders();
     if (folderError != 0)
-        ShowMessage(nullptr, DataFolderUnusableText(ProgramFolder(), folderError).c_str(), DataFolderUnusableTitle);
-    FindDataMountPoint();
+        showMessage(nullptr, dataFolderUnusableText(programFolder(), folderError).c_str(), DataFolderUnusableTitle);
+    findDataMountPoint();
 
     // The long-lived records start empty: nothing of an earlier run in this process stays.
     ThePlaylist = Playlist{};
@@ -301,7 +301,7 @@ void StartApplication()
     // The output devices are counted first: loading the settings repairs a device choice
     // against them. The library then lends the loader its share of the services.
     OutputDeviceCount = audioDeviceCount(AudioDeviceKind::Output);
-    LoadSettings();
+    loadSettings();
     bindDeckLoaderToLibrary();
 
     // The turntable animation step follows the animation setting.
@@ -321,22 +321,22 @@ void StartApplication()
 
     // An empty media pool when there is none; on the first run the demo content and the guide.
     createPoolIfMissing();
-    if (!fileExists(ProgramFolder() + "fts.000")) {
+    if (!fileExists(programFolder() + "fts.000")) {
         writeFirstRunContent();
         if (!RenderingMix)
-            OpenUserGuide();
+            openUserGuide();
     }
 
     // The recordings and saved play lists: their lengths set the layout's scroll ranges.
-    RefreshRecordings();
-    RefreshPlaylistFiles();
+    refreshRecordings();
+    refreshPlaylistFiles();
 
     // Tempo detection for the loader and AutoScan, and the genre list the tags are spelled by.
-    BindTempoLibraryAtStart();
+    bindTempoLibraryAtStart();
     readGenres();
 
     // The control table, from the skin pictures and the list lengths.
-    LayoutControls(int(RecordingsList.count), int(SavedPlaylistList.count));
+    layoutControls(int(RecordingsList.count), int(SavedPlaylistList.count));
 
     // The decks start afresh, with the auto-start setting.
     resetDeck(decks[0], DeckA);
@@ -344,7 +344,7 @@ void StartApplication()
     setDecksAutoStart(autoStartOnLoad != 0);
 
     // The 500 ms housekeeping timer, which carries out the exit and the audio restart.
-    AppWindows.timerWindow = new TimerWindow(&HousekeepingTick);
+    AppWindows.timerWindow = new TimerWindow(&housekeepingTick);
 
     // The backdrop behind the main window, when the settings ask for it.
     AppWindows.background = new BackgroundWindow;
@@ -352,24 +352,24 @@ void StartApplication()
         AppWindows.background->show();
 
     // BackBuffer and the waveform strips exist before the window first paints them.
-    CreateBackBuffer();
-    CreateDeckStrips();
+    createBackBuffer();
+    createDeckStrips();
 
     // The main window with its status strip, input and mouse polling, centred.
     auto* window = new MainWindow;
-    InstallMainWindowInput(window);
-    InstallMousePolling();
+    installMainWindowInput(window);
+    installMousePolling();
     // Placed before it shows: shown first, the window would carry what lay under it at
     // the screen's corner (the logo) along to the centre for a frame. Centred again once
     // a window manager's frame is known.
-    CentreOnDesktop(window);
+    centreOnDesktop(window);
     window->show();
-    CentreOnDesktop(window);
+    centreOnDesktop(window);
     LogoWindow::raiseShown();
 
     // The window's fast timer drives BPM AutoScan.
-    StartScanTimer(window);
-    window->setCursor(ArrowCursor());
+    startScanTimer(window);
+    window->setCursor(arrowCursor());
 
     // The program icon: the record with its label, as the turntables show it.
     QIcon icon;
@@ -381,38 +381,38 @@ void StartApplication()
     restoreControls();
 
     // The status strip shows both decks' time-stretch off.
-    window->setStatusText(1, QString("Deck A - TimeStretch: ") + " (OFF) " + FixedToText(1.0, 2));
-    window->setStatusText(2, QString("Deck B - TimeStretch: ") + " (OFF) " + FixedToText(1.0, 2));
+    window->setStatusText(1, QString("Deck A - TimeStretch: ") + " (OFF) " + fixedToText(1.0, 2));
+    window->setStatusText(2, QString("Deck B - TimeStretch: ") + " (OFF) " + fixedToText(1.0, 2));
 
     // With the animation off the turntables say so.
     if (Settings.animStep <= 0.015625)
         writeAnimationDisabled();
 
     // The whole skin, the monitor and pitch-sync switches and the lamps.
-    RedrawAll();
-    ForgetDrawnDisplays();
-    ShowLamp(Skin::MonitorSwitchA, true);
-    ShowLamp(Skin::MonitorSwitchB, false);
-    ShowLamp(Skin::PitchSyncSwitch, engineOptions.pitchSyncOn != 0);
-    ShowLamp(Skin::AuxInLamp, false);
-    ShowLamp(Skin::VoiceOverLamp, false);
-    ShowDiskAndMemoryStatus();
+    redrawAll();
+    forgetDrawnDisplays();
+    showLamp(Skin::MonitorSwitchA, true);
+    showLamp(Skin::MonitorSwitchB, false);
+    showLamp(Skin::PitchSyncSwitch, engineOptions.pitchSyncOn != 0);
+    showLamp(Skin::AuxInLamp, false);
+    showLamp(Skin::VoiceOverLamp, false);
+    showDiskAndMemoryStatus();
 
     // The window takes the keys; the display refresh starts drawing.
     window->activateWindow();
     window->setFocus();
     // A mix render steps the refresh itself, on its own clock.
     if (!RenderingMix)
-        StartRefresh();
+        startRefresh();
 
     // Without a sound device the user is told once why nothing plays.
     if (OutputDeviceCount == 0)
-        ShowMessage(window, NoSoundDeviceText, NoSoundDeviceTitle);
+        showMessage(window, NoSoundDeviceText, NoSoundDeviceTitle);
 
     // The monitor's headset delay is in place before the devices play their first block.
     setHeadsetOffset(Settings.headsetSyncMs);
     if (OutputDeviceCount > 0)
-        OpenAudioFromSettings();
+        openAudioFromSettings();
 
     // The headset-sync dialog, when it is to show at start.
     if (Settings.headsetSyncAtStart && !Settings.autoCrossOnLoad && !RenderingMix)
@@ -425,23 +425,23 @@ void StartApplication()
 
     // An earlier run ended by a signal saved an unnamed play list: say where it went.
     if (const auto saved = takeUnsavedPlaylistNote())
-        ShowMessage(window, UnsavedPlaylistText(*saved).c_str(), UnsavedPlaylistTitle);
+        showMessage(window, unsavedPlaylistText(*saved).c_str(), UnsavedPlaylistTitle);
 
     // A signal that arrived while starting closes the window now.
-    CloseForPendingSignal();
+    closeForPendingSignal();
 }
 
-void RunApplication(const std::vector<std::string>& files)
+void runApplication(const std::vector<std::string>& files)
 {
-    StartApplication();
-    AcceptHandedOverFiles(files, [](const std::vector<std::string>& paths) {
+    startApplication();
+    acceptHandedOverFiles(files, [](const std::vector<std::string>& paths) {
         if (ExitRequested || !TheMainWindow)
             return;
-        AddFilesToPlaylist(paths);
+        addDroppedFilesToPlaylist(paths);
         TheMainWindow->raise();
         TheMainWindow->activateWindow();
     });
-    while (!MainLoopPass()) {
+    while (!mainLoopPass()) {
     }
-    StopApplication();
+    stopApplication();
 }

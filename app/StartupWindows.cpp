@@ -21,7 +21,7 @@ LogoWindow::LogoWindow()
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFixedSize(563, 238);
-    CentreOnDesktop(this);
+    centreOnDesktop(this);
     timer_.setInterval(1000);
     QObject::connect(&timer_, &QTimer::timeout, this, [this] {
         if (++ticks_ >= 3) {
@@ -65,7 +65,7 @@ BackgroundWindow::BackgroundWindow() : QWidget(nullptr, Qt::Window | Qt::Framele
 void BackgroundWindow::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.fillRect(rect(), SkinBrushes().background);
+    p.fillRect(rect(), skinBrushes().background);
 }
 
 TimerWindow::TimerWindow(std::function<void()> housekeeping)

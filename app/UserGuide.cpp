@@ -7,10 +7,10 @@
 
 #include <filesystem>
 
-std::string UserGuidePath()
+std::string userGuidePath()
 {
-    const std::string beside = ExecutableFolder() + "docs/guide.html";
-    const std::string installed = ExecutableFolder() + "../share/doc/mixora/guide.html";
+    const std::string beside = executableFolder() + "docs/guide.html";
+    const std::string installed = executableFolder() + "../share/doc/mixora/guide.html";
     const std::string source = std::string(MIXORA_SOURCE_DIR) + "/docs/guide.html";
     for (const std::string& candidate : {beside, installed, source}) {
         std::error_code error;
@@ -20,9 +20,9 @@ std::string UserGuidePath()
     return {};
 }
 
-void OpenUserGuide()
+void openUserGuide()
 {
-    const std::string path = UserGuidePath();
+    const std::string path = userGuidePath();
     if (!path.empty())
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
 }

@@ -6,7 +6,7 @@
 #include <string>
 
 // The guide's path, or an empty text when no copy is found.
-std::string UserGuidePath();
+std::string userGuidePath();
 
 // Opens the guide; does nothing when there is none.
-void OpenUserGuide();
+void openUserGuide();

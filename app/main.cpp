@@ -33,13 +33,13 @@ std::string workingFolder()
 int main(int argc, char** argv)
 {
     // --help and --version answer before Qt starts: they need no display.
-    const CommandLine early = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), workingFolder());
+    const CommandLine early = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), workingFolder());
     if (early.help) {
         std::fputs(UsageText, stdout);
         return 0;
     }
     if (early.version) {
-        std::fputs(VersionText(FindTempoLibrary()).c_str(), stdout);
+        std::fputs(versionText(findTempoLibrary()).c_str(), stdout);
         return 0;
     }
 
@@ -52,7 +52,7 @@ int main(int argc, char** argv)
     // The window manager matches the window to the desktop entry and its icon.
     QGuiApplication::setDesktopFileName("mixora");
     // What QApplication left are our own arguments.
-    const CommandLine line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc), workingFolder());
+    const CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), workingFolder());
     if (!line.badOption.empty()) {
         std::fprintf(stderr, "mixora2: unknown option '%s'\nTry 'mixora2 --help'.\n", line.badOption.c_str());
         return 2;
@@ -60,11 +60,11 @@ int main(int argc, char** argv)
     // The program ends through its own hand-shake, never because a window closed.
     QApplication::setQuitOnLastWindowClosed(false);
     if (!line.renderMixList.empty())
-        return RunMixRender(line.renderMixList, line.renderMixOutput);
-    InstallExitSignals();
+        return runMixRender(line.renderMixList, line.renderMixOutput);
+    installExitSignals();
 
-    if (!AcquireSingleInstance()) {
-        if (!line.files.empty() && HandOverFiles(line.files))
+    if (!acquireSingleInstance()) {
+        if (!line.files.empty() && handOverFiles(line.files))
             return 0;
         std::fprintf(stderr, "mixora2: another copy is already running\n");
         QMessageBox box(QMessageBox::Information, "Mixora Already Running", AlreadyRunningText, QMessageBox::Ok);
@@ -72,9 +72,9 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    RunApplication(line.files);
-    StopAcceptingHandedOverFiles();
-    RemoveExitSignals();
-    ReleaseSingleInstance();
+    runApplication(line.files);
+    stopAcceptingHandedOverFiles();
+    removeExitSignals();
+    releaseSingleInstance();
     return 0;
 }

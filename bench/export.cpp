@@ -1,4 +1,4 @@
-// Exporting a 10-minute deck selection through the ExportWorker to MP3 at 192 kbps and to
+// Exporting a 10-minute deck selection through the exportWorker to MP3 at 192 kbps and to
 // WMA at 128 kbps, beside the `lame` tool (`lame -b 192 -m s --nores`) and
 // `ffmpeg -c:a wmav2 -b:a 128k` encoding the same audio from a WAV file in the same run.
 // Each export reports the tool's best time ("cli_ms") and our best over it ("ratio";
@@ -64,7 +64,7 @@ struct Fixture {
             std::fclose(f);
         ready = ready && finishWav(wav.c_str());
 
-        SetDefaultSettings(Settings);
+        setDefaultSettings(Settings);
         std::snprintf(Settings.exportFolder, sizeof Settings.exportFolder, "%s/", folder.c_str());
         Settings.mp3BitrateIndex = 3;  // 192 kbps
         Settings.wmaBitrateIndex = 1;  // 128 kbps
@@ -154,7 +154,7 @@ void BM_ExportSelection(benchmark::State& state)
     double best = 1e9;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        ExportWorker(format, host);
+        exportWorker(format, host);
         best = std::min(best, seconds(start));
     }
     const auto out = std::filesystem::path(fixture().folder) / (format == ExportMp3 ? "bench.mp3" : "bench.wma");

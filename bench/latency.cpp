@@ -17,7 +17,7 @@
 #include "engine/MixerState.h"
 #include "engine/Render.h"
 #include "engine/Transport.h"
-#include "tests/support/SoundServers.h"
+#include "tests/support/sound_servers.h"
 
 #include <algorithm>
 #include <atomic>

@@ -57,7 +57,7 @@ struct Data {
         root = fs::temp_directory_path() / ("mixora-bench-library-" + std::to_string(getpid()));
         fs::create_directories(root / "home");
         setenv("MIXORA_HOME", (root / "home").string().append("/").c_str(), 1);
-        SetDefaultSettings(Settings);
+        setDefaultSettings(Settings);
         Settings.autoScanEnabled = 0;
         writePool();
         imports = root / "imports";
@@ -218,7 +218,7 @@ void BM_PoolWindow(benchmark::State& state)
         Settings.poolSortColumn = 1;
         Settings.poolSortDirection = 1;
         const auto start = Clock::now();
-        withModal([] { MediaPoolDialog(nullptr); },
+        withModal([] { mediaPoolDialog(nullptr); },
                   [&](QWidget* dialog) {
                       fill = secondsSince(start);
                       memory = residentMb() - before;
@@ -248,8 +248,8 @@ BENCHMARK(BM_PoolWindow)->Iterations(2)->UseManualTime()->Unit(benchmark::kMilli
 void BM_MediaSearch(benchmark::State& state)
 {
     Data& d = data();
-    shellServices.pumpMessages = [] { PumpAndIdle(); };
-    shellServices.pumpPendingMessages = [] { PumpPendingAndIdle(); };
+    shellServices.pumpMessages = [] { pumpAndIdle(); };
+    shellServices.pumpPendingMessages = [] { pumpPendingAndIdle(); };
     std::snprintf(Settings.searchFolder, sizeof Settings.searchFolder, "%s/", d.searchTree().c_str());
     for (auto _ : state) {
         double seconds = 0;

@@ -65,7 +65,7 @@ bool writeSource(const std::string& path)
     return finishWav(path.c_str());
 }
 
-std::string programFolder()
+std::string benchFolder()
 {
     return std::filesystem::canonical("/proc/self/exe").parent_path().string();
 }
@@ -86,10 +86,10 @@ struct Fixtures {
         ready = writeSource(wav) &&
                 std::system(("lame --quiet --cbr -b 192 '" + wav + "' '" + mp3 + "'").c_str()) == 0;
         std::filesystem::remove(wav);
-        SetDefaultSettings(Settings);
+        setDefaultSettings(Settings);
         resetEngineToDefaults();
         bindDeckLoaderToLibrary();
-        tempoBound = bindTempoLibrary((programFolder() + "/libtempoprobe.so").c_str());
+        tempoBound = bindTempoLibrary((benchFolder() + "/libtempoprobe.so").c_str());
     }
     ~Fixtures()
     {

@@ -21,10 +21,10 @@ void ensureSkin()
     static bool ready = false;
     if (!ready) {
         ready = true;
-        LoadSkinBitmaps();
-        CreateDrawingResources();
-        CreateBackBuffer();
-        LayoutControls(0, 0);
+        loadSkinBitmaps();
+        createDrawingResources();
+        createBackBuffer();
+        layoutControls(0, 0);
         Settings.animStep = 1.0;
     }
 }
@@ -44,7 +44,7 @@ BENCHMARK(BM_PaintSkinBitmaps)->Unit(benchmark::kMillisecond);
 void BM_LoadSkinBitmaps(benchmark::State& state)
 {
     for (auto _ : state)
-        LoadSkinBitmaps();
+        loadSkinBitmaps();
 }
 BENCHMARK(BM_LoadSkinBitmaps)->Unit(benchmark::kMillisecond);
 
@@ -52,7 +52,7 @@ void BM_RedrawAll(benchmark::State& state)
 {
     ensureSkin();
     for (auto _ : state)
-        RedrawAll();
+        redrawAll();
 }
 BENCHMARK(BM_RedrawAll)->Unit(benchmark::kMicrosecond);
 
@@ -64,7 +64,7 @@ void BM_RedrawPlatter(benchmark::State& state)
     for (auto _ : state) {
         turn = turn + 0.013 > 1 ? 0 : turn + 0.013;
         SkinControls[62].value = turn;
-        RedrawControl(62);
+        redrawControl(62);
     }
 }
 BENCHMARK(BM_RedrawPlatter)->Unit(benchmark::kMicrosecond);
@@ -75,7 +75,7 @@ void BM_HitTest(benchmark::State& state)
     int x = 0;
     for (auto _ : state) {
         x = (x + 37) % 929;
-        benchmark::DoNotOptimize(ControlAt(x, (x * 7) % 600));
+        benchmark::DoNotOptimize(controlAt(x, (x * 7) % 600));
     }
 }
 BENCHMARK(BM_HitTest);

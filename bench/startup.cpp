@@ -81,7 +81,7 @@ std::string makeHome(const char* name)
     fs::remove_all(home);
     fs::create_directories(home);
     SettingsRecord record{};
-    SetDefaultSettings(record);
+    setDefaultSettings(record);
     record.showLogoAtStart = 0;
     std::FILE* f = std::fopen((home / "settings.dat").c_str(), "wb");
     std::fwrite(&record, sizeof record, 1, f);
@@ -119,7 +119,7 @@ void runUntilStarted(const std::string& home)
 {
     QProcess program;
     program.setProcessEnvironment(programEnvironment(home));
-    program.start(QString::fromStdString(ExecutableFolder() + "mixora2"));
+    program.start(QString::fromStdString(executableFolder() + "mixora2"));
     program.waitForStarted(5000);
     for (int i = 0; i < 600 && !fs::exists(home + "fts.000"); ++i)
         QThread::msleep(50);
@@ -133,14 +133,14 @@ void BM_FirstFrame(benchmark::State& state)
     const std::string home = makeHome("frame");
     runUntilStarted(home);  // the first run writes its content; the measured starts do not
     if (SkinBitmaps[0].isNull())
-        LoadSkinBitmaps();
+        loadSkinBitmaps();
     const QImage base = SkinBitmaps[0].convertToFormat(QImage::Format_RGB32);
     const int left = (ScreenWidth - 929) / 2, top = (ScreenHeight - 618) / 2;
     for (auto _ : state) {
         QProcess program;
         program.setProcessEnvironment(programEnvironment(home));
         const auto started = std::chrono::steady_clock::now();
-        program.start(QString::fromStdString(ExecutableFolder() + "mixora2"));
+        program.start(QString::fromStdString(executableFolder() + "mixora2"));
         double seconds = 30.0;
         while (std::chrono::steady_clock::now() - started < std::chrono::seconds(30)) {
             if (skinShown(base, left, top) > 0.6) {
@@ -190,12 +190,12 @@ void BM_TwoDecksCpu(benchmark::State& state)
     const std::string home = makeHome("decks");
     setenv("MIXORA_HOME", home.c_str(), 1);
     setenv("MIXORA_AUDIO", "virtual", 1);
-    StartApplication();
+    startApplication();
     const std::string tracks[2] = {writeTrack(home, "a.wav", 220.0), writeTrack(home, "b.wav", 330.0)};
     for (int d = 0; d < 2; ++d) {
         loadOntoDeck(d, tracks[d].c_str());
         while (!decks[d].loadComplete)
-            PumpAndIdle();
+            pumpAndIdle();
         decks[d].playing = 1;
     }
     for (auto _ : state) {
@@ -203,16 +203,16 @@ void BM_TwoDecksCpu(benchmark::State& state)
         QElapsedTimer wall;
         wall.start();
         while (wall.elapsed() < 20000)
-            MainLoopPass();
+            mainLoopPass();
         const double share = (cpuSeconds() - cpuBefore) / (wall.elapsed() / 1000.0);
         state.SetIterationTime(wall.elapsed() / 1000.0);
         state.counters["cpu_percent_of_core"] = 100.0 * share;
         state.counters["decks_playing"] = double(decks[0].playing + decks[1].playing);
     }
     ExitRequested = 1;
-    while (!MainLoopPass()) {
+    while (!mainLoopPass()) {
     }
-    StopApplication();
+    stopApplication();
     fs::remove_all(home);
 }
 

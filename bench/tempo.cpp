@@ -6,7 +6,7 @@
 // of several styles, fed the way the program feeds them (slowed to 0.8, answer x 1.25).
 #include "tempo/TempoProbe.h"
 
-#include "tests/tempo/SyntheticDrums.h"
+#include "tests/tempo/synthetic_drums.h"
 
 #include <benchmark/benchmark.h>
 

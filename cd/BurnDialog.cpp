@@ -11,7 +11,7 @@
 #include <QUrl>
 
 #include "cd/BurnStaging.h"
-#include "cd/CdHostHooks.h"
+#include "cd/CdPump.h"
 #include "cd/CdProgressEvents.h"
 #include "engine/ShellServices.h"
 #include "engine/WavFile.h"
@@ -71,7 +71,7 @@ BurnDialog::~BurnDialog()
 void BurnDialog::build()
 {
     DialogBuilder form(this);
-    const QFont listFont = ArialFont(15, 7);
+    const QFont listFont = arialFont(15, 7);
     form.text(-1, "Tracks Available", {7, 6, 150, 9});
     available_ = form.place(new QListWidget, 1085, {7, 16, 150, 150});
     form.text(-1, "Tracks to Burn", {223, 6, 150, 9});
@@ -122,14 +122,14 @@ bool BurnDialog::setUpDiscMaster()
     if (!master_)
         return false;
     if (!master_->open()) {
-        ShowMessage(this,
+        showMessage(this,
                     "Could not open the IDiscMaster Interface, Make sure libburn is installed and "
                     "that you may use the CD/DVD drives (a member of the group 'cdrom')",
                     " ERROR");
         return false;
     }
     if (!master_->setActiveDiscMasterFormat()) {
-        ShowMessage(this,
+        showMessage(this,
                     "Could not set the Active Disc Master Format, Your hardware may not support "
                     "the IRedBookDiscmaster Interface",
                     " ERROR");
@@ -138,7 +138,7 @@ bool BurnDialog::setUpDiscMaster()
     master_->clearFormatContent();
     recorders_ = master_->enumDiscRecorders(MostRecorders);
     if (recorders_.empty()) {
-        ShowMessage(this, "No CD/DVD Recording Devices were detected on your system", " ERROR");
+        showMessage(this, "No CD/DVD Recording Devices were detected on your system", " ERROR");
         return false;
     }
     master_->progressAdvise(&CDProgressEvents::instance());
@@ -258,7 +258,7 @@ void BurnDialog::addSelected()
 void BurnDialog::deleteSelected()
 {
     if (selectedRows(toBurn_).empty() ||
-        AskQuestion(this, "Delete Selected from the Burn List?", " Delete Selected") != 1)
+        askQuestion(this, "Delete Selected from the Burn List?", " Delete Selected") != 1)
         return;
     for (std::vector<int> rows = selectedRows(toBurn_); !rows.empty(); rows = selectedRows(toBurn_)) {
         QListWidgetItem* item = toBurn_->item(rows.front());
@@ -272,7 +272,7 @@ void BurnDialog::deleteSelected()
 void BurnDialog::setControlsEnabled(bool on)
 {
     for (int id : {1, 7, 9, 6, 8, 1085, 1086, 1122, 1123, 1121, 1079})
-        if (QWidget* control = ControlById(this, id))
+        if (QWidget* control = controlById(this, id))
             control->setEnabled(on);
 }
 
@@ -286,7 +286,7 @@ void BurnDialog::burnCd()
 {
     total_ = capacity();
     if (total_ < used_) {
-        ShowMessage(this,
+        showMessage(this,
                     "The total size of the files to burn exceeds the available Disc Space.\n"
                     "Either re-arrange your burn list to correctly accomodate the Disc or use a "
                     "Disc with a larger capacity",
@@ -294,12 +294,12 @@ void BurnDialog::burnCd()
         return;
     }
     if (total_ <= 0) {
-        ShowMessage(this,
+        showMessage(this,
                     "Disc not Empty. Please insert a Blank Disc or if Re-Writable, then Erase first",
                     " WARNING");
         return;
     }
-    if (AskQuestion(this,
+    if (askQuestion(this,
                     "You are about to Stage and Burn an Audio Disc, Please click 'Continue' to "
                     "Proceed, or 'Cancel' to Abort",
                     " Burn Disc") != 1)
@@ -308,7 +308,7 @@ void BurnDialog::burnCd()
     // Burning is set before the pump: a close box pressed during it must not release the
     // disc master under the staging that follows.
     burning_ = true;
-    CdPumpAndIdle();
+    cdPumpAndIdle();
 
     master_->clearFormatContent();
     const int chosen = recorderList_->currentIndex();
@@ -324,22 +324,22 @@ void BurnDialog::burnCd()
     const std::string error = stageBurnTracks(
         *master_, tracks,
         {[this](int percent) { progress_->setValue(percent); },
-         [this](const std::string& s) { setStatus(s); }, [] { CdPumpAndIdle(); }});
+         [this](const std::string& s) { setStatus(s); }, [] { cdPumpAndIdle(); }});
     if (!error.empty()) {
-        ShowMessage(this, error.c_str(), " ERROR");
+        showMessage(this, error.c_str(), " ERROR");
         setControlsEnabled(true);
         burning_ = false;
         return;
     }
     setStatus(" Attempting to Open a Recording Session ... Please Wait ...");
-    CdPumpAndIdle();
+    cdPumpAndIdle();
     if (master_->recordDisc(false, true)) {
         progress_->setValue(0);
-        ShowMessage(this, "Audio CD Complete !", " SUCCESS");
+        showMessage(this, "Audio CD Complete !", " SUCCESS");
         setControlsEnabled(true);
         setStatus("");
     } else {
-        ShowMessage(this,
+        showMessage(this,
                     "RecordDisc Failed, It is possible that if you are using a Re-Writeable medium "
                     "on certain hardware setups, that this error will occur.\n\nTry using a normal "
                     "CD-R/DVD-R disc and try again.",
@@ -351,7 +351,7 @@ void BurnDialog::burnCd()
 
 void BurnDialog::eraseDisc()
 {
-    if (AskQuestion(this,
+    if (askQuestion(this,
                     "Are you sure you would like to Erase?\n\nErasing a disc can take upto a few "
                     "minutes or more",
                     " Erase Disc") != 1 ||
@@ -364,15 +364,15 @@ void BurnDialog::eraseDisc()
     setStatus(" Erasing CD-RW Disc ... Please Wait ...");
     recorder->openExclusive();
     setControlsEnabled(false);
-    CdPumpAndIdle();
+    cdPumpAndIdle();
     const bool erased = recorder->erase(false);
     setControlsEnabled(true);
     recorder->close();
     setStatus("");
     if (erased)
-        ShowMessage(this, "The Disc has been Erased", " Erase Disc");
+        showMessage(this, "The Disc has been Erased", " Erase Disc");
     else
-        ShowMessage(this, "This Disc cannot be Erased\n\nPlease use a CD-RW Re-Writeable Disc",
+        showMessage(this, "This Disc cannot be Erased\n\nPlease use a CD-RW Re-Writeable Disc",
                     " Erase Medium");
 }
 

@@ -16,7 +16,7 @@ constexpr uint32_t StartUnitWaitMs = 32767;
 constexpr uint32_t ReadTocWaitMs = 10000;
 constexpr uint32_t ReadAudioWaitMs = 262144;
 
-uint8_t sendCommand(int adapter, int target, int lun, const uint8_t* cdb, int cdbLength,
+uint8_t sendCdb(int adapter, int target, int lun, const uint8_t* cdb, int cdbLength,
                     uint8_t* buffer, uint32_t bufferLength, ScsiDirection direction,
                     uint32_t timeoutMs)
 {
@@ -41,7 +41,7 @@ uint8_t sendToDevice(int device, const uint8_t* cdb, int cdbLength, uint8_t* buf
     if (device < 0 || device >= CdDevices.count)
         return ScsiStatus::NoDevice;
     const CdDevice& d = CdDevices.devices[device];
-    return sendCommand(d.adapter, d.target, d.lun, cdb, cdbLength, buffer, bufferLength,
+    return sendCdb(d.adapter, d.target, d.lun, cdb, cdbLength, buffer, bufferLength,
                        direction, timeoutMs);
 }
 
@@ -68,7 +68,7 @@ void enumerateDevices()
                 entry.adapter = uint8_t(a);
                 entry.target = uint8_t(t);
                 entry.lun = uint8_t(lun);
-                CdInquiry(a, t, lun, entry);
+                cdInquiry(a, t, lun, entry);
             }
         }
     }
@@ -89,21 +89,21 @@ void writeLe32(uint8_t* p, uint32_t v)
 
 }  // namespace
 
-void CdInit()
+void cdInit()
 {
     const char* image = std::getenv("MIXORA_CD_IMAGE");
     if (image && *image) {
-        CdInit(std::make_unique<CdImageProvider>(image), AspiProviderImage);
+        cdInit(std::make_unique<CdImageProvider>(image), AspiProviderImage);
         return;
     }
     auto sg = std::make_unique<SgIoProvider>();
     if (sg->adapterCount() > 0)
-        CdInit(std::move(sg), AspiProviderSgIo);
+        cdInit(std::move(sg), AspiProviderSgIo);
     else
-        CdInit(nullptr, AspiProviderNone);
+        cdInit(nullptr, AspiProviderNone);
 }
 
-void CdInit(std::unique_ptr<ScsiProvider> chosen, int providerKind)
+void cdInit(std::unique_ptr<ScsiProvider> chosen, int providerKind)
 {
     std::memset(&CdDevices, 0, sizeof CdDevices);
     std::memset(CdTocs, 0, sizeof CdTocs);
@@ -114,14 +114,14 @@ void CdInit(std::unique_ptr<ScsiProvider> chosen, int providerKind)
         return;
     enumerateDevices();
     for (int i = 0; i < CdDevices.count; ++i)
-        CdReadToc(i, CdTocs[i]);
+        cdReadToc(i, CdTocs[i]);
 }
 
-uint8_t CdInquiry(int adapter, int target, int lun, CdDevice& entry)
+uint8_t cdInquiry(int adapter, int target, int lun, CdDevice& entry)
 {
     static constexpr uint8_t cdb[6] = {0x12, 0x00, 0x00, 0x00, 0x64, 0x00};
     uint8_t answer[100] = {};
-    const uint8_t status = sendCommand(adapter, target, lun, cdb, 6, answer, sizeof answer,
+    const uint8_t status = sendCdb(adapter, target, lun, cdb, 6, answer, sizeof answer,
                                        ScsiDirection::In, InquiryWaitMs);
     copyField(entry.vendor, answer + 8, 8);
     copyField(entry.product, answer + 16, 16);
@@ -133,7 +133,7 @@ uint8_t CdInquiry(int adapter, int target, int lun, CdDevice& entry)
     return status;
 }
 
-uint8_t CdReadToc(int device, CdToc& record)
+uint8_t cdReadToc(int device, CdToc& record)
 {
     static constexpr uint8_t cdb[10] = {0x43, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x24, 0x00};
     std::memset(&record, 0, sizeof record);
@@ -152,7 +152,7 @@ uint8_t CdReadToc(int device, CdToc& record)
     return status;
 }
 
-int CdBuildReadCdb(uint32_t method, uint32_t address, uint8_t count, uint8_t cdb[16])
+int cdBuildReadCdb(uint32_t method, uint32_t address, uint8_t count, uint8_t cdb[16])
 {
     std::memset(cdb, 0, 16);
     // Bytes 2-5 carry the address, big-endian, byte 2 always 0.
@@ -172,15 +172,15 @@ int CdBuildReadCdb(uint32_t method, uint32_t address, uint8_t count, uint8_t cdb
     }
 }
 
-uint8_t CdReadSectors(int device, uint32_t address, uint8_t count, uint8_t* buffer)
+uint8_t cdReadSectors(int device, uint32_t address, uint8_t count, uint8_t* buffer)
 {
     uint8_t cdb[16];
-    const int length = CdBuildReadCdb(ReadMethod, address, count, cdb);
+    const int length = cdBuildReadCdb(ReadMethod, address, count, cdb);
     return sendToDevice(device, cdb, length, buffer, uint32_t(count) * CdSectorBytes,
                         ScsiDirection::In, ReadAudioWaitMs);
 }
 
-int CdTestUnitReady(int device)
+int cdTestUnitReady(int device)
 {
     static constexpr uint8_t cdb[6] = {0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     const uint8_t status =
@@ -188,7 +188,7 @@ int CdTestUnitReady(int device)
     return status == ScsiStatus::Completed ? 0 : -1;
 }
 
-uint8_t CdStartUnit(int device)
+uint8_t cdStartUnit(int device)
 {
     static constexpr uint8_t cdb[6] = {0x1B, 0x00, 0x00, 0x00, 0x01, 0x00};
     return sendToDevice(device, cdb, 6, nullptr, 0, ScsiDirection::Out, StartUnitWaitMs);

@@ -52,25 +52,25 @@ inline int AspiProvider = AspiProviderNone;
 
 // Chooses the provider (the disc image when MIXORA_CD_IMAGE is set, else the kernel's
 // drives when there are any, else none), then fills CdDevices and every CdTocs record.
-void CdInit();
+void cdInit();
 // The same with a given provider (nullptr: none).
-void CdInit(std::unique_ptr<ScsiProvider> provider, int providerKind);
+void cdInit(std::unique_ptr<ScsiProvider> provider, int providerKind);
 
 // Fills vendor, product, revision, vendor-specific bytes and name of the entry.
-uint8_t CdInquiry(int adapter, int target, int lun, CdDevice& entry);
+uint8_t cdInquiry(int adapter, int target, int lun, CdDevice& entry);
 // Reads the table of contents of a device into the record (cleared first) and computes
 // its start table. Returns the request status.
-uint8_t CdReadToc(int device, CdToc& record);
+uint8_t cdReadToc(int device, CdToc& record);
 // Reads count sectors from the sector address with the current ReadMethod into the
 // buffer (count x 2352 bytes). Returns the request status (1 = read).
-uint8_t CdReadSectors(int device, uint32_t address, uint8_t count, uint8_t* buffer);
+uint8_t cdReadSectors(int device, uint32_t address, uint8_t count, uint8_t* buffer);
 // 0 when TEST UNIT READY completed without error, -1 otherwise.
-int CdTestUnitReady(int device);
+int cdTestUnitReady(int device);
 // START STOP UNIT (start); the request status.
-uint8_t CdStartUnit(int device);
+uint8_t cdStartUnit(int device);
 
 // Builds the read command of a ReadMethod (0..8); returns its length (10 or 12).
-int CdBuildReadCdb(uint32_t method, uint32_t address, uint8_t count, uint8_t cdb[16]);
+int cdBuildReadCdb(uint32_t method, uint32_t address, uint8_t count, uint8_t cdb[16]);
 
 // The first and last track of a record; 0 for both when it holds no usable table
 // (no disc, or an answer with impossible track numbers).

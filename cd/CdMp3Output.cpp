@@ -32,13 +32,13 @@ bool CdMp3Output::prepare(const std::string& path)
     release();
     library_ = loadMp3Encoder();
     if (!library_) {
-        ShowMessage(owner_, Mp3LibraryMissingText, " Error");
+        showMessage(owner_, Mp3LibraryMissingText, " Error");
         return false;
     }
     std::FILE* probe = std::fopen(path.c_str(), "ab");
     if (!probe) {
         release();
-        ShowMessage(owner_, "Cannot Open Output File.\n\nMake sure the file is\nnot in use by another Application",
+        showMessage(owner_, "Cannot Open Output File.\n\nMake sure the file is\nnot in use by another Application",
                     " Error");
         return false;
     }

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QProgressBar>
 
-#include "cd/CdHostHooks.h"
+#include "cd/CdPump.h"
 #include "ui/UserDialogs.h"
 
 CDProgressEvents& CDProgressEvents::instance()
@@ -26,7 +26,7 @@ void CDProgressEvents::detach()
 
 void CDProgressEvents::notifyBlockProgress(long completed, long total)
 {
-    CdPumpAndIdle();
+    cdPumpAndIdle();
     if (total <= 0)
         return;
     const int percent = int(100.0 * double(completed) / double(total));
@@ -40,5 +40,5 @@ void CDProgressEvents::notifyBlockProgress(long completed, long total)
 
 void CDProgressEvents::notifyEraseComplete(bool)
 {
-    ShowMessage(dialog_, "The Medium has been Erased", " Erase Medium");
+    showMessage(dialog_, "The Medium has been Erased", " Erase Medium");
 }

@@ -20,7 +20,7 @@ bool readTrackInto(int device, uint32_t first, uint32_t end, uint32_t origin, Cd
     uint32_t k = 0;
     bool readOne = false;
     for (uint32_t s = first; s < end; ++s) {
-        while (CdReadSectors(device, s - origin, 1, buffer + k * CdSectorBytes) != ScsiStatus::Completed) {
+        while (cdReadSectors(device, s - origin, 1, buffer + k * CdSectorBytes) != ScsiStatus::Completed) {
             // A read that fails once the track is under way ends the track; on its first
             // sector the next read command is tried, up to the last one.
             if (readOne || ++ReadMethod >= 9) {
@@ -64,8 +64,8 @@ WriteError ripCdTrack(int device, int track, const std::string& path, CdTrackOut
     const std::string unfinished = unfinishedPath(path);
     if (!output.prepare(unfinished))
         return 0;
-    CdStartUnit(device);
-    CdTestUnitReady(device);
+    cdStartUnit(device);
+    cdTestUnitReady(device);
     readTrackInto(device, first, end, origin, output, progress);
     WriteError error = output.finish();
     if (error == 0)
@@ -75,9 +75,9 @@ WriteError ripCdTrack(int device, int track, const std::string& path, CdTrackOut
     return error;
 }
 
-std::string CdImportFailureText(const std::string& path, WriteError error)
+std::string cdImportFailureText(const std::string& path, WriteError error)
 {
-    return WriteFailureText("The CD Track could not be Imported to", path, error) +
+    return writeFailureText("The CD Track could not be Imported to", path, error) +
            "\n\nThe unfinished file has been removed.";
 }
 
@@ -121,7 +121,7 @@ bool runCdImport(int device, const std::vector<int>& rows, uint32_t formatIndex,
         if (error != 0) {
             // A full disk fails every later track too: the import ends here.
             failed = true;
-            ShowMessage(owner, CdImportFailureText(path, error).c_str(), WriteFailureTitle);
+            showMessage(owner, cdImportFailureText(path, error).c_str(), WriteFailureTitle);
             break;
         }
     }

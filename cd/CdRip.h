@@ -28,7 +28,7 @@ WriteError ripCdTrack(int device, int track, const std::string& path, CdTrackOut
                       const CdRipProgress& progress);
 
 // The message of a track whose file could not be written.
-std::string CdImportFailureText(const std::string& path, WriteError error);
+std::string cdImportFailureText(const std::string& path, WriteError error);
 
 // folder + "CD_TRACK_" + nn + "_" + yyyyMMdd + hhmmss (12-hour hours) + extension, the
 // stamp taken from the local time `when`.
@@ -50,7 +50,7 @@ inline CdImportRun CdImport{};
 // the export folder of `settings` in the format `formatIndex`, while no abort is
 // requested. beforeTrack runs as a track starts, afterTrack once it is done. An import
 // that finds one running returns false at once. A track that cannot be written is told
-// (CdImportFailureText) and ends the import. Clears the running and abort flags at the
+// (cdImportFailureText) and ends the import. Clears the running and abort flags at the
 // end; true when the run was neither stopped nor failed.
 bool runCdImport(int device, const std::vector<int>& rows, uint32_t formatIndex,
                  const SettingsRecord& settings, QWidget* owner,

@@ -17,7 +17,7 @@ bool CdWmaOutput::prepare(const std::string& path)
     sampleTime_ = 0;
     writer_ = beginWmaWriting(path.c_str(), profile_);
     if (!writer_) {
-        ShowMessage(owner_,
+        showMessage(owner_,
                     "Cannot Open Output File.\n\nMake sure the file is\nnot in use by another "
                     "Application",
                     " Error");

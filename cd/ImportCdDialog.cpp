@@ -12,7 +12,7 @@
 #include <QUrl>
 
 #include "cd/CdDrive.h"
-#include "cd/CdHostHooks.h"
+#include "cd/CdPump.h"
 #include "cd/CdRip.h"
 #include "ui/ExportSettingsDialogs.h"
 #include "ui/FolderChoice.h"
@@ -48,9 +48,9 @@ ImportCdDialog::ImportCdDialog(QWidget* owner)
     : TemplateDialog(owner, 368, {302, 204}, " Import Audio CD")
 {
     build();
-    CdInit();
+    cdInit();
     if (CdDevices.count == 0)
-        ShowMessage(this, "No SCSI or CD Devices Found", "ERROR");
+        showMessage(this, "No SCSI or CD Devices Found", "ERROR");
 
     format_->setCurrentIndex(int(Settings.exportFormatIndex < 3 ? Settings.exportFormatIndex : 0));
     folder_->setText(QString::fromUtf8(Settings.exportFolder));
@@ -119,7 +119,7 @@ void ImportCdDialog::showSummary()
 void ImportCdDialog::refreshTracks()
 {
     for (int i = 0; i < CdDevices.count; ++i)
-        CdReadToc(i, CdTocs[i]);
+        cdReadToc(i, CdTocs[i]);
     const int drive = drives_->currentIndex();
     // Another drive holds another disc: its list is filled afresh.
     if (drive != shownDrive_) {
@@ -148,7 +148,7 @@ void ImportCdDialog::selectAllTracks()
 void ImportCdDialog::setControlsEnabled(bool on)
 {
     for (int id : {1, 3, 1000, 1018, 4, 5, 1079, 1083})
-        if (QWidget* control = ControlById(this, id))
+        if (QWidget* control = controlById(this, id))
             control->setEnabled(on);
 }
 
@@ -156,7 +156,7 @@ int ImportCdDialog::ripProgress(int percent)
 {
     progress_->setValue(percent < 0 ? 0 : percent);
     if (CdImport.progressCalls % 10 == 0)
-        CdPumpAndIdle();
+        cdPumpAndIdle();
     if (CdImport.abortRequested)
         return 1;
     ++CdImport.progressCalls;
@@ -174,7 +174,7 @@ void ImportCdDialog::startImport()
         if (tracks_->item(i)->isSelected())
             rows.push_back(i);
     if (rows.empty()) {
-        ShowMessage(this, "Please Select One or more tracks first", " NO TRACKS SELECTED");
+        showMessage(this, "Please Select One or more tracks first", " NO TRACKS SELECTED");
         return;
     }
     const std::string statusCopy = status_->text().toStdString();
@@ -200,7 +200,7 @@ void ImportCdDialog::startImport()
     importButton_->setText("Import");
     setControlsEnabled(true);
     if (completed)
-        ShowMessage(this,
+        showMessage(this,
                     "CD Import Complete\n\nClick on 'Explore' to view\nthe imported tracks",
                     " IMPORT COMPLETE");
 }

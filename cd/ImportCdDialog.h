@@ -18,7 +18,7 @@ class QTimer;
 
 class ImportCdDialog : public TemplateDialog {
 public:
-    // Finds the drives (CdInit) and fills the dialog from the saved settings.
+    // Finds the drives (cdInit) and fills the dialog from the saved settings.
     explicit ImportCdDialog(QWidget* owner);
 
     // The summary line of the chosen format.

@@ -23,7 +23,7 @@ std::string homeFolder()
 
 }  // namespace
 
-std::string ExecutableFolder()
+std::string executableFolder()
 {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -32,11 +32,11 @@ std::string ExecutableFolder()
     return withSlash(exe.parent_path().string());
 }
 
-std::string ProgramFolder()
+std::string programFolder()
 {
     if (const char* home = std::getenv("MIXORA_HOME"); home && *home)
         return withSlash(home);
-    std::string exeFolder = ExecutableFolder();
+    std::string exeFolder = executableFolder();
     std::error_code ec;
     if (std::filesystem::is_regular_file(exeFolder + "portable", ec))
         return exeFolder;
@@ -46,9 +46,9 @@ std::string ProgramFolder()
     return base + "mixora/";
 }
 
-WriteError PrepareProgramFolder()
+WriteError prepareProgramFolder()
 {
-    const std::string folder = ProgramFolder();
+    const std::string folder = programFolder();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     WriteError error = ec.value();
@@ -101,7 +101,7 @@ std::string musicDirFromUserDirs()
 
 }  // namespace
 
-std::string MusicFolder()
+std::string musicFolder()
 {
     std::string folder = musicDirFromUserDirs();
     if (folder.empty())

@@ -180,7 +180,7 @@ void recorderHousekeeping()
 uint64_t freeDataMiB()
 {
     std::error_code error;
-    const std::filesystem::space_info space = std::filesystem::space(ProgramFolder(), error);
+    const std::filesystem::space_info space = std::filesystem::space(programFolder(), error);
     if (error)
         return UINT64_MAX;  // unknown: never stop a set for a failed query
     return space.available / (1024 * 1024);

@@ -28,10 +28,10 @@ struct DeckEntryInfo {
 
 struct ShellServices {
     // --- main loop (main thread) ---
-    // Dispatches the waiting window messages once, then the idle work (PumpAndIdle).
+    // Dispatches the waiting window messages once, then the idle work (pumpAndIdle).
     // Commands run nested inside.
     void (*pumpMessages)() = nullptr;
-    // The same without waiting when nothing is waiting (PumpPendingAndIdle): for walks that
+    // The same without waiting when nothing is waiting (pumpPendingAndIdle): for walks that
     // pump once per file.
     void (*pumpPendingMessages)() = nullptr;
     // The main loop's idle work alone (deferred loads, Auto DJ, the end of a recording),

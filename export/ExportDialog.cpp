@@ -35,7 +35,7 @@ void setField(char* field, size_t size, const std::string& text)
 std::string exportDurationText(uint64_t units)
 {
     char text[96];
-    std::snprintf(text, sizeof text, "%.3f Seconds (%s)", double(units) / 10000000.0, DurationText(int64_t(units)));
+    std::snprintf(text, sizeof text, "%.3f Seconds (%s)", double(units) / 10000000.0, durationText(int64_t(units)));
     return text;
 }
 
@@ -49,7 +49,7 @@ ExportAudioDialog::ExportAudioDialog(QWidget* owner) : TemplateDialog(owner, 364
         for (uint32_t i = 0; i < RecordingsList.count && i < uint32_t(RecordingsList.Capacity); ++i) {
             if (!RecordingsList.selected[i])
                 continue;
-            const std::string name = TrimEndText(RecordingsList.name[i], 4);
+            const std::string name = trimEndText(RecordingsList.name[i], 4);
             name_->setText(QString::fromUtf8(name));
             setField(Settings.exportSourceLabel, sizeof Settings.exportSourceLabel, name + "  (Audio Recordings)");
             Settings.exportDuration = uint64_t(std::max<int64_t>(0, RecordingsList.duration[i]));
@@ -114,7 +114,7 @@ void ExportAudioDialog::startExport()
 {
     if (ExportRun.busy)
         ExportRun.abortRequested = true;
-    ExportWorker(uint32_t(std::max(0, format_->currentIndex())), *this);
+    exportWorker(uint32_t(std::max(0, format_->currentIndex())), *this);
 }
 
 void ExportAudioDialog::openSettings()
@@ -156,7 +156,7 @@ void ExportAudioDialog::focusName() { name_->setFocus(); }
 void ExportAudioDialog::setControlsEnabled(bool on)
 {
     for (int id : {1, 3, 1000, 1018, 1065})
-        if (QWidget* control = ControlById(this, id))
+        if (QWidget* control = controlById(this, id))
             control->setEnabled(on);
 }
 
@@ -180,7 +180,7 @@ void ExportAudioDialog::showProgress(int percent) { progress_->setValue(std::cla
 int openExportAudio(QWidget* owner)
 {
     if (Settings.exportSelectionMode && Settings.exportDuration < 1000000) {
-        ShowMessage(owner, "There is no Selection to Export!", " Cannot Export");
+        showMessage(owner, "There is no Selection to Export!", " Cannot Export");
         return 0;
     }
     ExportAudioDialog dialog(owner);

@@ -1,7 +1,7 @@
 #pragma once
 // The " Export Audio" dialog (template 364): the source and its duration, the Name box, the
 // "Export As" format with its settings, the export folder with Change and Explore, and
-// Export/Stop, which runs the ExportWorker inside the dialog with a progress bar.
+// Export/Stop, which runs the exportWorker inside the dialog with a progress bar.
 //
 // The opener fills the source fields of the settings' export block first (selection mode,
 // deck, label, duration); in recording mode the dialog takes the source from the

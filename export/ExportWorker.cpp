@@ -203,9 +203,9 @@ struct RunGuard {
 
 }  // namespace
 
-std::string ExportFailureText(const std::string& path, WriteError error)
+std::string exportFailureText(const std::string& path, WriteError error)
 {
-    return WriteFailureText("The Audio could not be Exported to", path, error) +
+    return writeFailureText("The Audio could not be Exported to", path, error) +
            "\n\nThe unfinished file has been removed.";
 }
 
@@ -219,7 +219,7 @@ void exportPump()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-void ExportWorker(uint32_t format, ExportHost& host)
+void exportWorker(uint32_t format, ExportHost& host)
 {
     if (ExportRun.busy)
         return;
@@ -232,7 +232,7 @@ void ExportWorker(uint32_t format, ExportHost& host)
     if (format == ExportMp3) {
         guard.library = loadMp3Encoder();
         if (!guard.library) {
-            ShowMessage(host.messageOwner(), Mp3LibraryMissingText, " Error");
+            showMessage(host.messageOwner(), Mp3LibraryMissingText, " Error");
             return;
         }
     }
@@ -242,8 +242,8 @@ void ExportWorker(uint32_t format, ExportHost& host)
         return;
 
     const std::string name = host.exportName().substr(0, 1023);
-    if (!IsValidName(name.c_str())) {
-        ShowMessage(host.messageOwner(),
+    if (!isValidName(name.c_str())) {
+        showMessage(host.messageOwner(),
                     "Invalid Name!\n\nPlease Enter a Name containing\nAlphanumeric Characters", "Invalid Name");
         host.focusName();
         return;
@@ -257,7 +257,7 @@ void ExportWorker(uint32_t format, ExportHost& host)
     const std::string unfinished = unfinishedPath(path);
     auto fail = [&](WriteError error) {
         std::remove(unfinished.c_str());
-        ShowMessage(host.messageOwner(), ExportFailureText(path, error).c_str(), WriteFailureTitle);
+        showMessage(host.messageOwner(), exportFailureText(path, error).c_str(), WriteFailureTitle);
     };
 
     std::unique_ptr<ExportOutput> output;
@@ -306,8 +306,8 @@ void ExportWorker(uint32_t format, ExportHost& host)
 
     host.showProgress(100);
     if (aborted)
-        ShowMessage(host.messageOwner(), "Export Aborted Successfully", " Abort Export");
+        showMessage(host.messageOwner(), "Export Aborted Successfully", " Abort Export");
     else
-        ShowMessage(host.messageOwner(), "Audio has been Exported Successfully", " Export Complete");
+        showMessage(host.messageOwner(), "Audio has been Exported Successfully", " Export Complete");
     host.showProgress(0);
 }

@@ -1,5 +1,5 @@
 #pragma once
-// ExportWorker: writes the export source (a deck's selection or a recording) to one WAV,
+// exportWorker: writes the export source (a deck's selection or a recording) to one WAV,
 // MP3 or WMA file in chunks on the user-interface thread, pumping the window messages
 // between chunks so that Stop is heard. An export that is stopped leaves a complete file.
 // The file is written as "<name> (unfinished).<ext>" and renamed once complete, so an
@@ -47,11 +47,11 @@ public:
 // One export of the source described by the settings' export block, in `format`
 // (0 WAV, 1 MP3, 2 WMA), to export folder + name + extension. Returns at once when an
 // export is already running.
-void ExportWorker(uint32_t format, ExportHost& host);
+void exportWorker(uint32_t format, ExportHost& host);
 
 // The message of an export whose file could not be written: the file, the reason, and
 // that the unfinished file is gone.
-std::string ExportFailureText(const std::string& path, int error);
+std::string exportFailureText(const std::string& path, int error);
 
-// One pass of the message pump with the idle work (the shell's PumpAndIdle when bound).
+// One pass of the message pump with the idle work (the shell's pumpAndIdle when bound).
 void exportPump();

@@ -107,7 +107,7 @@ void HeadsetSyncDialog::startTest()
     if (shellServices.controlChanged)
         shellServices.controlChanged(36, 0.0);
     setDeckNotFromPlaylist(DeckA);
-    loadOntoDeck(DeckA, (ProgramFolder() + "Sync Metronome.wav").c_str());
+    loadOntoDeck(DeckA, (programFolder() + "Sync Metronome.wav").c_str());
     deckCommand(Command::SelectWholeTrack);
     deckCommand(Command::LoopSelection);
     HeadsetTestRunning = true;
@@ -126,7 +126,7 @@ void HeadsetSyncDialog::confirm()
 
 void HeadsetSyncDialog::reject()
 {
-    StoreSettings();
+    storeSettings();
     TemplateDialog::reject();
 }
 

@@ -341,14 +341,14 @@ int cursorColumn(const EditorView& view, double p)
 
 std::string selectionFrameText(double bytes)
 {
-    return IntToText(std::llround(bytes * 0.25));
+    return intToText(std::llround(bytes * 0.25));
 }
 
 std::string regionEntryText(const Deck& deck, int k)
 {
     std::string text = "Region " + std::to_string(k + 1) + ":     ";
-    text += DurationText(deck.regions[k].start.load());
+    text += durationText(deck.regions[k].start.load());
     text += " - ";
-    text += DurationText(deck.regions[k].end.load());
+    text += durationText(deck.regions[k].end.load());
     return text;
 }

@@ -260,7 +260,7 @@ void SelectionEditorDialog::redraw()
         const uint64_t held = deck.pcmBytes.load();
         const uint64_t from = std::min<uint64_t>(uint64_t(std::max<int64_t>(0, v.position)) & ~uint64_t(3), held);
         const uint64_t bytes = std::min<uint64_t>(uint64_t(std::max<int64_t>(0, v.width)), held - from);
-        WaveformPicture(picture_, QRect(0, 0, PictureWidth, PictureHeight), pcm + from / 2, uint32_t(bytes),
+        waveformPicture(picture_, QRect(0, 0, PictureWidth, PictureHeight), pcm + from / 2, uint32_t(bytes),
                         QColor(200, 200, 255), uint32_t((v.maximum - v.minimum) / 16));
     } else {
         picture_.fill(Qt::black);
@@ -325,7 +325,7 @@ void SelectionEditorDialog::saveChosenRegion()
     const int k = std::max(0, regions_->currentIndex());
     saveRegion(edit_, k);
     fillRegions(k);
-    ShowMessage(this, "Region Saved Successfully!", " Save Region");
+    showMessage(this, "Region Saved Successfully!", " Save Region");
 }
 
 void SelectionEditorDialog::loadChosenRegion()
@@ -381,7 +381,7 @@ void openSelectionEditor(QWidget* owner, DeckId id)
 {
     const Deck& deck = decks[id];
     if (!deck.hasAudio.load() || !deck.loadComplete.load()) {
-        ShowMessage(owner,
+        showMessage(owner,
                     "Either the Deck is not Loaded or the Deck is busy Loading.\n\nTry again once the Deck has "
                     "completed Loading.",
                     id == DeckA ? " Deck 1 - Selection Edit" : " Deck 2 - Selection Edit");

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 std::abort();
     }
 
-    CdInit(std::make_unique<CdImageProvider>(cue), AspiProviderImage);
+    cdInit(std::make_unique<CdImageProvider>(cue), AspiProviderImage);
     std::vector<std::uint8_t> sectors(2 * CdSectorBytes);
     for (int d = 0; d < CdDevices.count; ++d) {
         const CdToc& toc = CdTocs[d];
@@ -59,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (first == 1 && (start >= cdTocStart(toc, t + 1) || start > leadOut))
                 std::abort();
             if (start >= 150 && start < leadOut)
-                (void)CdReadSectors(d, start - 150, 2, sectors.data());
+                (void)cdReadSectors(d, start - 150, 2, sectors.data());
         }
     }
-    CdInit(nullptr, AspiProviderNone);
+    cdInit(nullptr, AspiProviderNone);
     return 0;
 }

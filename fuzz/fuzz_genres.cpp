@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!writeFuzzFileAt(genreFilePath(), data, size))
         return 0;
     const std::uint32_t count = readGenreList();
-    const GenreList& list = Genres();
+    const GenreList& list = genres();
     const char* end = list.names + list.capacity;
     // The names lie one after another, each ended inside the area; the list's own walk
     // finds the last one where this walk does.

@@ -34,11 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         mustEnd(e.artist);
         mustEnd(e.genre);
         // The texts the panel and the sort make of an entry.
-        (void)DurationText(std::int64_t(e.duration));
-        (void)PaddedFixedText(e.bpm, 3, 1);
-        (void)FixedToText(e.scanProgress, 1);
+        (void)durationText(std::int64_t(e.duration));
+        (void)paddedFixedText(e.bpm, 3, 1);
+        (void)fixedToText(e.scanProgress, 1);
         for (const auto& region : e.regions)
-            (void)ClockText(std::int64_t(region[1]));
+            (void)clockText(std::int64_t(region[1]));
     }
     return 0;
 }

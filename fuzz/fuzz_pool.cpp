@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void)recordText(r.title);
         (void)recordText(r.artist);
         (void)recordText(r.genre);
-        (void)DurationText(std::int64_t(r.duration));
-        (void)FixedToText(r.bpm, 2);
+        (void)durationText(std::int64_t(r.duration));
+        (void)fixedToText(r.bpm, 2);
     }
     if (records.empty())
         return 0;

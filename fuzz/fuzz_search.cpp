@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)fileNameOf(path.toUtf8().constData());
         (void)recordText(r.artist);
         (void)recordText(r.genre);
-        (void)DurationText(std::int64_t(r.duration));
+        (void)durationText(std::int64_t(r.duration));
     }
     return 0;
 }

@@ -26,8 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int outputs = size > 0 ? data[0] % 8 : 0;
     const int inputs = size > 1 ? data[1] % 8 : 0;
     std::memcpy(&record, data, size < sizeof record ? size : sizeof record);
-    RepairSettings(record, outputs, inputs);
-    if (RepairSettings(record, outputs, inputs) != 0)
+    repairSettings(record, outputs, inputs);
+    if (repairSettings(record, outputs, inputs) != 0)
         std::abort();
     mustEnd(record.exportSourceLabel);
     mustEnd(record.exportSourcePath);

@@ -174,7 +174,7 @@ void libraryDataSeeds()
     seedText("genres", "short.txt", "<None>\r\nRock\r\nTrance\r\n");
 
     static SettingsRecord settings;
-    SetDefaultSettings(settings);
+    setDefaultSettings(settings);
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(&settings);
     seed("settings", "defaults.dat", std::vector<std::uint8_t>(bytes, bytes + sizeof settings));
 }

@@ -154,7 +154,7 @@ void restartAutoScanWalk()
     AutoScanPosition = 0;
 }
 
-void AutoScanStep()
+void autoScanStep()
 {
     if (ImportBusy)
         return;

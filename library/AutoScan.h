@@ -20,9 +20,9 @@ inline constexpr uint32_t AutoScanSliceBytes = 16384;
 // The order of the list changed: drop the current file and walk again from entry 0.
 void restartAutoScanWalk();
 
-// One step of the scan (ScanTick runs it while autoScanEnabled is set, and once more after
+// One step of the scan (scanTick runs it while autoScanEnabled is set, and once more after
 // every stop request).
-void AutoScanStep();
+void autoScanStep();
 
 // The menu's BPM AutoScan choices. Fast and Slow start scanning the current entry
 // (currentEntry, -1 for none) when its tempo is not known.

@@ -66,6 +66,6 @@ void bindDeckLoaderToLibrary()
     shellServices.addPoolRecord = &addPoolRecord;
     shellServices.playlistEntry = &playlistEntry;
     shellServices.storePlaylistRegion = &storePlaylistRegion;
-    shellServices.showMessage = [](const char* text, const char* caption) { ShowMessage(nullptr, text, caption); };
-    shellServices.durationText = &DurationText;
+    shellServices.showMessage = [](const char* text, const char* caption) { showMessage(nullptr, text, caption); };
+    shellServices.durationText = &durationText;
 }

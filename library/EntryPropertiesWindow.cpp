@@ -54,7 +54,7 @@ class EntryPropertiesWindow : public TemplateDialog {
 public:
     EntryPropertiesWindow(QWidget* owner, int index)
         : TemplateDialog(owner, 345, {262, 240},
-                         JoinText(" Playlist Properties # ", PaddedIntText(index + 1, 3))),
+                         joinText(" Playlist Properties # ", paddedIntText(index + 1, 3))),
           entry_(ThePlaylist.entries[index])
     {
         DialogBuilder form(this);
@@ -65,11 +65,11 @@ public:
         const auto bytes = std::filesystem::file_size(path, error);
         const unsigned long long kilobytes = error ? 0 : (bytes >> 10);
         valueRow(form, "Filename:", EntryControl::Filename, QString::fromStdString(nameWithoutExtension(name)), 15);
-        valueRow(form, "Origin:", EntryControl::Origin, FolderOfPath(path), 27);
-        valueRow(form, "Size:", EntryControl::Size, JoinText(IntToText((long long)kilobytes), " kb"), 39);
+        valueRow(form, "Origin:", EntryControl::Origin, folderOfPath(path), 27);
+        valueRow(form, "Size:", EntryControl::Size, joinText(intToText((long long)kilobytes), " kb"), 39);
         valueRow(form, "Format:", EntryControl::Format, QString::fromStdString(typeTextOf(path)), 51);
         form.text(-1, "Duration:", {132, 39, 40, 9});
-        form.text(EntryControl::Duration, DurationText(int64_t(entry_.duration)), {174, 39, 76, 9});
+        form.text(EntryControl::Duration, durationText(int64_t(entry_.duration)), {174, 39, 76, 9});
 
         form.group("Details", {6, 72, 250, 90});
         form.text(-1, "Title:", {13, 86, 36, 9});
@@ -86,7 +86,7 @@ public:
         form.text(-1, "BPM:", {13, 141, 36, 9});
         tempo_ = form.edit(EntryControl::Tempo, {52, 139, 44, 13});
         tempo_->setAlignment(Qt::AlignHCenter);
-        tempo_->setText(QString::fromUtf8(FixedToText(entry_.bpm, 2)));
+        tempo_->setText(QString::fromUtf8(fixedToText(entry_.bpm, 2)));
         openingTempo_ = tempoOf(tempo_);
         form.place(new UpDownArrows([this](int direction) { stepTempo(direction); }), EntryControl::UpDown,
                    {97, 139, 10, 13});
@@ -99,8 +99,8 @@ public:
             char caption[16];
             std::snprintf(caption, sizeof caption, "Region %d:", n + 1);
             form.text(-1, caption, {x, y, 40, 9});
-            const char* span = JoinText(DurationText(int64_t(entry_.regions[n][0])), " - ",
-                                        DurationText(int64_t(entry_.regions[n][1])));
+            const char* span = joinText(durationText(int64_t(entry_.regions[n][0])), " - ",
+                                        durationText(int64_t(entry_.regions[n][1])));
             form.text(EntryControl::Regions[n], span, {x + 42, y, 70, 9});
         }
 
@@ -108,7 +108,7 @@ public:
         QPushButton* ok = form.button(EntryControl::Ok, "OK", {206, 222, 50, 14});
         ok->setDefault(true);
         connect(restore, &QPushButton::clicked, this,
-                [this] { tempo_->setText(QString::fromUtf8(FixedToText(entry_.detectedBpm, 2))); });
+                [this] { tempo_->setText(QString::fromUtf8(fixedToText(entry_.detectedBpm, 2))); });
         connect(reset, &QPushButton::clicked, this, [this] { resetTempo(); });
         connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
         connect(ok, &QPushButton::clicked, this, [this] { store(); });
@@ -141,7 +141,7 @@ private:
     void stepTempo(int direction)
     {
         const double stepped = std::clamp(tempoOf(tempo_) + direction, LowestTempo, HighestTempo);
-        tempo_->setText(QString::fromUtf8(FixedToText(stepped, 2)));
+        tempo_->setText(QString::fromUtf8(fixedToText(stepped, 2)));
     }
 
     void resetTempo()

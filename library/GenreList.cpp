@@ -65,11 +65,11 @@ const std::size_t BuiltInGenreCount = sizeof BuiltInGenres / sizeof BuiltInGenre
 
 constexpr const char* GenreWriteFailure = "The Genre List could not be Saved to";
 
-GenreList& Genres() { return programList; }
+GenreList& genres() { return programList; }
 
 void bindGenreList(char* area, std::uint32_t* count) { programList = GenreList{area, GenreAreaBytes, count}; }
 
-std::string genreFilePath() { return ProgramFolder() + "genres.txt"; }
+std::string genreFilePath() { return programFolder() + "genres.txt"; }
 
 bool writeGenreFileIfMissing()
 {
@@ -81,7 +81,7 @@ bool writeGenreFileIfMissing()
     std::string text;
     for (std::size_t i = 0; i < BuiltInGenreCount; ++i)
         text += std::string(BuiltInGenres[i]) + "\r\n";
-    return ReportWrite(nullptr, GenreWriteFailure, path, replaceFile(path, text.data(), text.size()),
+    return reportWrite(nullptr, GenreWriteFailure, path, replaceFile(path, text.data(), text.size()),
                        WriteReport::OncePerFile);
 }
 
@@ -142,7 +142,7 @@ void spellGenre(const char* tag, char* out, std::size_t outBytes)
     copyOut(text, out, outBytes);
     const std::string path = genreFilePath();
     const std::string line = std::string(text) + "\r\n";
-    ReportWrite(nullptr, GenreWriteFailure, path, appendToFile(path, line.data(), line.size()),
+    reportWrite(nullptr, GenreWriteFailure, path, appendToFile(path, line.data(), line.size()),
                 WriteReport::OncePerFile);
     readGenreList();
 }

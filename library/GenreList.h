@@ -16,7 +16,7 @@ struct GenreList {
 };
 
 // The program's genre list. Until bindGenreList is called it uses an area of its own.
-GenreList& Genres();
+GenreList& genres();
 
 // Points the program's genre list at an area of GenreAreaBytes bytes and a count.
 void bindGenreList(char* area, std::uint32_t* count);
@@ -25,7 +25,7 @@ void bindGenreList(char* area, std::uint32_t* count);
 extern const char* const BuiltInGenres[];
 extern const std::size_t BuiltInGenreCount;
 
-// ProgramFolder() + "genres.txt".
+// programFolder() + "genres.txt".
 std::string genreFilePath();
 
 // Writes genres.txt from the built-in list when it is missing. False when it cannot be

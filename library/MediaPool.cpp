@@ -45,9 +45,9 @@ bool readRecordAt(const std::string& file, long position, PoolRecord& record)
 
 }  // namespace
 
-std::string poolPath() { return ProgramFolder() + "pool.dat"; }
+std::string poolPath() { return programFolder() + "pool.dat"; }
 
-std::string poolTemporaryPath() { return ProgramFolder() + "pool2.dat"; }
+std::string poolTemporaryPath() { return programFolder() + "pool2.dat"; }
 
 std::optional<PoolRecord> findPoolRecord(const char* path, long* index)
 {
@@ -82,7 +82,7 @@ bool appendPoolRecord(const PoolRecord& record)
         poolIndexAppended(record, long(at / sizeof record));
     else
         poolIndexForget();
-    return ReportWrite(nullptr, PoolWriteFailure, path, error, WriteReport::OncePerFile);
+    return reportWrite(nullptr, PoolWriteFailure, path, error, WriteReport::OncePerFile);
 }
 
 PoolRecord poolRecordFromEntry(const PlaylistEntry& entry)
@@ -107,7 +107,7 @@ bool updatePoolFromEntry(const PlaylistEntry& entry)
     const std::string path = poolPath();
     const WriteError error = overwriteInFile(path, uint64_t(index) * sizeof record, &record, sizeof record);
     poolIndexRewroteInPlace();
-    return ReportWrite(nullptr, PoolWriteFailure, path, error, WriteReport::OncePerFile);
+    return reportWrite(nullptr, PoolWriteFailure, path, error, WriteReport::OncePerFile);
 }
 
 bool forEachPoolRecord(const std::function<void(const PoolRecord&, long)>& visit)
@@ -158,5 +158,5 @@ bool rewritePoolKeeping(const std::vector<long>& keep)
     const WriteError error = target.commit();
     if (error == 0)
         poolIndexForget();
-    return ReportWrite(nullptr, PoolWriteFailure, path, error);
+    return reportWrite(nullptr, PoolWriteFailure, path, error);
 }

@@ -2,7 +2,7 @@
 // The media pool: what the program knows of every media file it has met (tags, length and
 // above all the tempo), so a tempo measured once is never measured again.
 //
-// pool.dat in ProgramFolder() is nothing but PoolRecords one after another, in the order
+// pool.dat in programFolder() is nothing but PoolRecords one after another, in the order
 // they were appended; the count is the file size / 1812 (a trailing partial record is
 // ignored). Records are never sorted; the first record whose path matches is the one that
 // counts. Lookups go through the in-memory index of PoolIndex.h and read one record; an
@@ -30,7 +30,7 @@ struct PoolRecord {
 #pragma pack(pop)
 static_assert(sizeof(PoolRecord) == 1812);
 
-// ProgramFolder() + "pool.dat", and the temporary file of a deletion.
+// programFolder() + "pool.dat", and the temporary file of a deletion.
 std::string poolPath();
 std::string poolTemporaryPath();
 

@@ -100,7 +100,7 @@ private:
                 title = QString::fromUtf8(fileNameOf(path.toUtf8().constData()));
             QTreeWidgetItem* item = makeReportRow(
                 {QString(), title, recordText(r.artist), QString::fromStdString(typeTextOf(path.toUtf8().constData())),
-                 QString::fromUtf8(DurationText(int64_t(r.duration))), QString::fromUtf8(FixedToText(r.bpm, 2)),
+                 QString::fromUtf8(durationText(int64_t(r.duration))), QString::fromUtf8(fixedToText(r.bpm, 2)),
                  recordText(r.genre), path});
             setIndex(item, n);
             rows.push_back(item);
@@ -113,7 +113,7 @@ private:
 
     static void setIndex(QTreeWidgetItem* item, long index)
     {
-        item->setText(PoolIndex, QString::fromUtf8(PaddedIntText(index, 6)));
+        item->setText(PoolIndex, QString::fromUtf8(paddedIntText(index, 6)));
     }
 
     void headerClicked(int column)
@@ -210,7 +210,7 @@ private:
     void remove()
     {
         const std::vector<int> chosenRows = selectedReportRows(list_);
-        if (chosenRows.empty() || AskQuestion(this, DeleteQuestion, " Delete Selected") != 1)
+        if (chosenRows.empty() || askQuestion(this, DeleteQuestion, " Delete Selected") != 1)
             return;
         std::vector<bool> chosen(size_t(list_->topLevelItemCount()), false);
         for (int row : chosenRows)
@@ -250,7 +250,7 @@ private:
 
 }  // namespace
 
-void MediaPoolDialog(QWidget* owner)
+void mediaPoolDialog(QWidget* owner)
 {
     PoolDialog dialog(owner);
     dialog.exec();

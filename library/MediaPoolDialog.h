@@ -24,4 +24,4 @@ enum PoolColumn { PoolNumber, PoolTitle, PoolArtist, PoolType, PoolDuration, Poo
 
 // Opens the dialog and returns when it has closed. The sort column and direction are
 // remembered in Settings (poolSortColumn, poolSortDirection: 1 ascending).
-void MediaPoolDialog(QWidget* owner);
+void mediaPoolDialog(QWidget* owner);

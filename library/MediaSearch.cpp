@@ -63,7 +63,7 @@ int typeRows() { return (int(supportedAudioFileTypes().size()) + TypeColumns - 1
 int typeFrameHeight() { return 16 + TypeRowHeight * typeRows(); }
 int typeFrameDrop() { return TypeRowHeight * std::max(0, typeRows() - 2); }
 
-QString durationText(uint64_t units) { return QString::fromUtf8(DurationText(int64_t(units))); }
+QString durationCell(uint64_t units) { return QString::fromUtf8(durationText(int64_t(units))); }
 
 // One pass over what is waiting, without waiting for more: the walk pumps once per file.
 void pumpOnce()
@@ -123,7 +123,7 @@ public:
         status_ = form.text(SearchControl::Status, "", {7, 285 + drop, 458, 10});
         status_->setFixedWidth(form.pixels(QSize(458, 10)).width());
 
-        const QFont small = ArialFont(14, 6);
+        const QFont small = arialFont(14, 6);
         for (QWidget* control : findChildren<QWidget*>())
             control->setFont(small);
 
@@ -180,7 +180,7 @@ private:
     {
         const int row = list_->topLevelItemCount() + int(pendingRows_.size()) + 1;
         pendingRows_.push_back(makeReportRow(
-            {QString::fromUtf8(PaddedIntText(row, 4)), title, artist, typeText(path), duration, genre, path}));
+            {QString::fromUtf8(paddedIntText(row, 4)), title, artist, typeText(path), duration, genre, path}));
     }
 
     void addPendingRows()
@@ -221,7 +221,7 @@ private:
             QString title = recordText(r.title);
             if (title.isEmpty())
                 title = QString::fromUtf8(fileNameOf(path.toUtf8().constData()));
-            addRow(title, recordText(r.artist), durationText(r.duration), recordText(r.genre), path);
+            addRow(title, recordText(r.artist), durationCell(r.duration), recordText(r.genre), path);
         }
     }
 
@@ -280,7 +280,7 @@ private:
         lastStatusPath_.clear();
         holdWalkDrawing(true);
         // Every file is visited; the chosen types decide which ones match.
-        ListFolder(Settings.searchFolder, "*.*",
+        listFolder(Settings.searchFolder, "*.*",
                    [this](int item, const std::string& fullPath, const std::string& folder,
                           const std::string& name, bool) {
                        const AudioFileType* type = audioFileTypeOf(fullPath.c_str());
@@ -312,7 +312,7 @@ private:
         if (!accepted) {
             const QString cut = path.left(path.size() - 1);
             if (cut != lastStatusPath_) {
-                const QString head = QString::fromUtf8(FolderOfPath(path.left(30).toUtf8().constData()));
+                const QString head = QString::fromUtf8(folderOfPath(path.left(30).toUtf8().constData()));
                 const QString tail = QString::fromUtf8(fileNameOf(path.right(30).toUtf8().constData()));
                 status_->setText(QStringLiteral(" Searching Folder : ") + head + QStringLiteral(" ... /") + tail);
                 lastStatusPath_ = cut;
@@ -347,7 +347,7 @@ private:
             if (!text.toUpper().contains(upperPhrase_))
                 return 0;
         }
-        addRow(title, artist, durationText(duration), genre, path);
+        addRow(title, artist, durationCell(duration), genre, path);
         ++found_;
 
         copyTextField(record.path, sizeof record.path, fullPath.c_str());

@@ -5,7 +5,7 @@
 //
 // The walk runs on the main thread inside the Search button's click and pumps the window
 // messages once per file without waiting (shellServices.pumpPendingMessages, the main
-// loop's PumpPendingAndIdle; plain event processing while no pump is installed), so "Stop"
+// loop's pumpPendingAndIdle; plain event processing while no pump is installed), so "Stop"
 // and the close box keep working. The status line and the list are drawn at most every
 // 50 ms meanwhile.
 #include <cstddef>

@@ -256,14 +256,14 @@ std::string undoPath(unsigned depth)
 {
     char name[32];
     std::snprintf(name, sizeof name, "undo%03u.mxp", depth);
-    return ProgramFolder() + "UNDO/" + name;
+    return programFolder() + "UNDO/" + name;
 }
 }  // namespace
 
 void pushUndoSnapshot()
 {
     const std::string path = undoPath(UndoDepth);
-    if (ReportWrite(nullptr, "The Undo Step could not be Saved to", path, writePlaylistFile(path, ThePlaylist),
+    if (reportWrite(nullptr, "The Undo Step could not be Saved to", path, writePlaylistFile(path, ThePlaylist),
                     WriteReport::OncePerFile))
         ++UndoDepth;
 }

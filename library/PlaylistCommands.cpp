@@ -49,7 +49,7 @@ void markCurrentPlaylistFile()
 void newPlaylistCommand(QWidget* owner)
 {
     if (PlaylistModified &&
-        !AskQuestion(owner, "The Changes in Your Current Playlist, Will be Lost\n\nDo You Wish to Continue?",
+        !askQuestion(owner, "The Changes in Your Current Playlist, Will be Lost\n\nDo You Wish to Continue?",
                      " New Playlist"))
         return;
     clearPlaylist();
@@ -72,13 +72,13 @@ void showSelectedEntryInFolder()
     const int at = singleSelectedEntry();
     if (at < 0)
         return;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromUtf8(FolderOfPath(ThePlaylist.entries[at].path))));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromUtf8(folderOfPath(ThePlaylist.entries[at].path))));
 }
 
 void moveSelectedToPositionCommand(QWidget* owner)
 {
     for (;;) {
-        const auto answer = AskText(owner, "Enter The New Position to Move the Selected Items To:\n\n(Enter 1-256)",
+        const auto answer = askText(owner, "Enter The New Position to Move the Selected Items To:\n\n(Enter 1-256)",
                                     " Move Selected Items To Position");
         if (!answer)
             return;
@@ -94,7 +94,7 @@ void deleteSelectedCommand(QWidget* owner)
 {
     if (selectedPresentCount() == 0)
         return;
-    if (!AskQuestion(owner, "Do you wish to Delete the\nSelected Items from the Playlist?", " Delete From Playlist"))
+    if (!askQuestion(owner, "Do you wish to Delete the\nSelected Items from the Playlist?", " Delete From Playlist"))
         return;
     deleteSelectedEntries();
 }
@@ -110,7 +110,7 @@ void savePlaylistCommand(QWidget* owner)
     std::string target;
     if (!PlaylistFileKnown) {
         // An invalid name is simply asked for again.
-        const auto name = AskValidName(owner, "Enter A New Name For Your Playlist:", " Save Playlist", nullptr);
+        const auto name = askValidName(owner, "Enter A New Name For Your Playlist:", " Save Playlist", nullptr);
         if (!name)
             return;
         const std::string fileName = *name + ".mxp";
@@ -118,23 +118,23 @@ void savePlaylistCommand(QWidget* owner)
             if (!SavedPlaylistList.present[i] || !sameNameIgnoringCase(SavedPlaylistList.name[i], fileName.c_str()))
                 continue;
             const std::string question = fileName + "\n\nAlready Exists.\n\nDo You Wish To Overwrite?";
-            if (!AskQuestion(owner, question.c_str(), " Confirm Overwrite"))
+            if (!askQuestion(owner, question.c_str(), " Confirm Overwrite"))
                 return;
             break;
         }
-        target = PlaylistFolder() + fileName;
+        target = playlistFolder() + fileName;
     } else {
         target = PlaylistFilePath;
-        if (PlaylistModified && !AskQuestion(owner, "Save Changes?", " Confirm Save"))
+        if (PlaylistModified && !askQuestion(owner, "Save Changes?", " Confirm Save"))
             return;
     }
-    if (!ReportWrite(owner, PlaylistSaveFailure, target, writePlaylistFile(target, ThePlaylist)))
+    if (!reportWrite(owner, PlaylistSaveFailure, target, writePlaylistFile(target, ThePlaylist)))
         return;
     PlaylistModified = false;
-    RefreshPlaylistFiles();
+    refreshPlaylistFiles();
     markCurrentPlaylistFile();
     redrawFileLists();
-    ShowMessage(owner, "\n\n      Playlist Saved Successful", " Save Playlist");
+    showMessage(owner, "\n\n      Playlist Saved Successful", " Save Playlist");
 }
 
 void savePlaylistAsCommand(QWidget* owner)
@@ -148,13 +148,13 @@ void savePlaylistAsCommand(QWidget* owner)
 bool loadPlaylistCommand(QWidget* owner)
 {
     if (PlaylistModified && ThePlaylist.count > 0 &&
-        !AskQuestion(owner, "The Changes in Your Current Playlist Will Be Lost\n\nDo You Wish To Proceed?",
+        !askQuestion(owner, "The Changes in Your Current Playlist Will Be Lost\n\nDo You Wish To Proceed?",
                      " Load Playlist"))
         return false;
     if (selectedFileListCount(SavedPlaylistList) != 1)
         return false;
     const int item = firstSelectedFileListItem(SavedPlaylistList);
-    const std::string path = PlaylistFolder() + SavedPlaylistList.name[item];
+    const std::string path = playlistFolder() + SavedPlaylistList.name[item];
     if (!readPlaylistFile(path, ThePlaylist))
         return false;
     setCurrentPlaylistFile(path);

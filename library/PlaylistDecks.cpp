@@ -25,7 +25,7 @@ void sendSelectedToDeck(int deckIndex)
 bool launchPlaylist(QWidget* owner)
 {
     if (decks[DeckA].loading || decks[DeckB].loading) {
-        ShowMessage(owner, "Decks are busy loading, please wait until they are not busy and try again.",
+        showMessage(owner, "Decks are busy loading, please wait until they are not busy and try again.",
                     " Launch Playlist");
         return false;
     }

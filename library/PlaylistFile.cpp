@@ -16,25 +16,25 @@ namespace {
 constexpr size_t S = PlaylistSlots;
 
 // Each field, its size per slot and its file offset, in file order.
-constexpr size_t FieldEnd(size_t offset, size_t perSlot) { return offset + S * perSlot; }
-static_assert(FieldEnd(mxp::ReservedA, 4) == mxp::Selected);
-static_assert(FieldEnd(mxp::Selected, 4) == mxp::Present);
-static_assert(FieldEnd(mxp::Present, 4) == mxp::Folder);
-static_assert(FieldEnd(mxp::Folder, 1024) == mxp::Path);
-static_assert(FieldEnd(mxp::Path, 1024) == mxp::Title);
-static_assert(FieldEnd(mxp::Title, 256) == mxp::Artist);
-static_assert(FieldEnd(mxp::Artist, 256) == mxp::ReservedText);
-static_assert(FieldEnd(mxp::ReservedText, 2048) == mxp::ReservedB);
-static_assert(FieldEnd(mxp::ReservedB, 4) == mxp::Genre);
-static_assert(FieldEnd(mxp::Genre, 256) == mxp::Duration);
-static_assert(FieldEnd(mxp::Duration, 8) == mxp::Bpm);
-static_assert(FieldEnd(mxp::Bpm, 8) == mxp::DetectedBpm);
-static_assert(FieldEnd(mxp::DetectedBpm, 8) == mxp::BpmKnown);
-static_assert(FieldEnd(mxp::BpmKnown, 4) == mxp::Scanning);
-static_assert(FieldEnd(mxp::Scanning, 4) == mxp::ReservedC);
-static_assert(FieldEnd(mxp::ReservedC, 4) == mxp::ScanProgress);
-static_assert(FieldEnd(mxp::ScanProgress, 8) == mxp::Regions);
-static_assert(FieldEnd(mxp::Regions, 80) == mxp::FileSize);
+constexpr size_t fieldEnd(size_t offset, size_t perSlot) { return offset + S * perSlot; }
+static_assert(fieldEnd(mxp::ReservedA, 4) == mxp::Selected);
+static_assert(fieldEnd(mxp::Selected, 4) == mxp::Present);
+static_assert(fieldEnd(mxp::Present, 4) == mxp::Folder);
+static_assert(fieldEnd(mxp::Folder, 1024) == mxp::Path);
+static_assert(fieldEnd(mxp::Path, 1024) == mxp::Title);
+static_assert(fieldEnd(mxp::Title, 256) == mxp::Artist);
+static_assert(fieldEnd(mxp::Artist, 256) == mxp::ReservedText);
+static_assert(fieldEnd(mxp::ReservedText, 2048) == mxp::ReservedB);
+static_assert(fieldEnd(mxp::ReservedB, 4) == mxp::Genre);
+static_assert(fieldEnd(mxp::Genre, 256) == mxp::Duration);
+static_assert(fieldEnd(mxp::Duration, 8) == mxp::Bpm);
+static_assert(fieldEnd(mxp::Bpm, 8) == mxp::DetectedBpm);
+static_assert(fieldEnd(mxp::DetectedBpm, 8) == mxp::BpmKnown);
+static_assert(fieldEnd(mxp::BpmKnown, 4) == mxp::Scanning);
+static_assert(fieldEnd(mxp::Scanning, 4) == mxp::ReservedC);
+static_assert(fieldEnd(mxp::ReservedC, 4) == mxp::ScanProgress);
+static_assert(fieldEnd(mxp::ScanProgress, 8) == mxp::Regions);
+static_assert(fieldEnd(mxp::Regions, 80) == mxp::FileSize);
 static_assert(mxp::FileSize == 8 + S * 5004);
 
 static_assert(sizeof(PlaylistEntry::folder) == 1024 && sizeof(PlaylistEntry::path) == 1024);

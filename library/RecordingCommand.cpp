@@ -17,7 +17,7 @@ namespace {
 void beginRecording(QWidget* owner)
 {
     const auto answer =
-        AskValidName(owner, "Enter a Name for your New Recording: ", " New Recording", InvalidNameMessage);
+        askValidName(owner, "Enter a Name for your New Recording: ", " New Recording", InvalidNameMessage);
     if (!answer)
         return;
     const std::string& name = *answer;
@@ -27,17 +27,17 @@ void beginRecording(QWidget* owner)
     for (uint32_t i = 0; i < RecordingsList.count && i < uint32_t(RecordingsListRecord::Capacity); ++i) {
         if (!RecordingsList.present[i])
             continue;
-        const QString existing = QString::fromUtf8(TrimEndText(RecordingsList.name[i], 4));
+        const QString existing = QString::fromUtf8(trimEndText(RecordingsList.name[i], 4));
         if (existing.compare(wanted, Qt::CaseInsensitive) != 0)
             continue;
         const std::string question = std::string(" Overwrite ") + RecordingsList.name[i] + " ?";
-        if (!AskQuestion(owner, question.c_str(), " File Exists"))
+        if (!askQuestion(owner, question.c_str(), " File Exists"))
             return;
         replaced = std::string(RecordingsList.folder[i]) + RecordingsList.name[i];
         break;
     }
-    ShowMessage(owner, "PRESS 'OK' TO BEGIN RECORDING ...", " START RECORDING");
-    std::string path = RecordingsFolder() + name + ".wav";
+    showMessage(owner, "PRESS 'OK' TO BEGIN RECORDING ...", " START RECORDING");
+    std::string path = recordingsFolder() + name + ".wav";
     if (path.size() > 1023)
         path.resize(1023);
     // Linux names are case-sensitive: a differently spelt old file would survive beside the
@@ -47,14 +47,14 @@ void beginRecording(QWidget* owner)
     // A recording that cannot be made is said and stopped at once, never run into nothing.
     if (const int error = startRecording(path.c_str())) {
         stopRecording();
-        ReportWrite(owner, "The Recording could not be Created:", path, error);
+        reportWrite(owner, "The Recording could not be Created:", path, error);
     }
 }
 
 void endRecording(QWidget* owner)
 {
     if (!Recorder.recordStopAuto) {
-        if (AskQuestion(owner, "Click 'Cancel' to Stop Recording or 'Continue' to Continue Recording",
+        if (askQuestion(owner, "Click 'Cancel' to Stop Recording or 'Continue' to Continue Recording",
                         " Stop Recording"))
             return;
     } else {
@@ -63,9 +63,9 @@ void endRecording(QWidget* owner)
             shellServices.clearAutoDjListFinished();
     }
     stopRecording();
-    RefreshRecordings();
+    refreshRecordings();
     redrawFileLists();
-    ShowMessage(owner, "RECORDING HAS STOPPED", " STOP RECORDING");
+    showMessage(owner, "RECORDING HAS STOPPED", " STOP RECORDING");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 
 QRect controlRectInDialog(const QWidget* dialog, int controlId)
 {
-    const QWidget* control = ControlById(dialog, controlId);
+    const QWidget* control = controlById(dialog, controlId);
     if (!control)
         return {};
     return QRect(control->mapTo(dialog, QPoint(0, 0)), control->size());
@@ -119,7 +119,7 @@ void selectReportRows(QTreeWidget* list, const std::vector<int>& rows)
 void numberReportRows(const QList<QTreeWidgetItem*>& rows)
 {
     for (qsizetype row = 0; row < rows.size(); ++row)
-        rows[row]->setText(0, QString::fromUtf8(PaddedIntText(int(row + 1), 4)));
+        rows[row]->setText(0, QString::fromUtf8(paddedIntText(int(row + 1), 4)));
 }
 
 void sortReportRows(QTreeWidget* list, int column, bool ascending)

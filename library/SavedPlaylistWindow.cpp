@@ -44,7 +44,7 @@ class SavedPlaylistWindow : public TemplateDialog {
 public:
     SavedPlaylistWindow(QWidget* owner, const char* path)
         : TemplateDialog(owner, 371, {420, 230},
-                         JoinText(" Playlist Properties - ", TrimEndText(fileNameOf(path), 4)))
+                         joinText(" Playlist Properties - ", trimEndText(fileNameOf(path), 4)))
     {
         DialogBuilder form(this);
         QGroupBox* details = form.group("Details", {7, 4, 406, 198});
@@ -62,7 +62,7 @@ public:
                                  controlRectInDialog(this, SavedListControl::ListPlace), Columns, ColumnCount);
         list_->setSelectionMode(QAbstractItemView::SingleSelection);
         list_->header()->setSectionsClickable(false);
-        const QFont small = ArialFont(14, 6);
+        const QFont small = arialFont(14, 6);
         list_->setFont(small);
         list_->header()->setFont(small);
         paintWhite(list_);
@@ -78,14 +78,14 @@ public:
             if (title.isEmpty())
                 title = QString::fromUtf8(fileNameOf(e.path));
             addReportRow(list_,
-                         {QString::fromUtf8(PaddedIntText(i + 1, 4)), title, recordText(e.artist),
-                          entryPath.right(3).toUpper(), QString::fromUtf8(DurationText(int64_t(e.duration))),
-                          QString::fromUtf8(FixedToText(e.bpm, 2)), recordText(e.genre), entryPath,
-                          QString::fromUtf8(PaddedIntText(i, 6))});
+                         {QString::fromUtf8(paddedIntText(i + 1, 4)), title, recordText(e.artist),
+                          entryPath.right(3).toUpper(), QString::fromUtf8(durationText(int64_t(e.duration))),
+                          QString::fromUtf8(fixedToText(e.bpm, 2)), recordText(e.genre), entryPath,
+                          QString::fromUtf8(paddedIntText(i, 6))});
             total += e.duration;
         }
         entries->setText(QString::number(scratch->count));
-        time->setText(QString::fromUtf8(DurationText(int64_t(total))));
+        time->setText(QString::fromUtf8(durationText(int64_t(total))));
         ok->setFocus();
     }
 

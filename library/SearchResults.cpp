@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-std::string searchResultsPath() { return ProgramFolder() + "search.dat"; }
+std::string searchResultsPath() { return programFolder() + "search.dat"; }
 
 namespace {
 constexpr const char* SearchWriteFailure = "The Search Results could not be Saved to";
@@ -16,13 +16,13 @@ constexpr const char* SearchWriteFailure = "The Search Results could not be Save
 bool clearSearchResults()
 {
     const std::string path = searchResultsPath();
-    return ReportWrite(nullptr, SearchWriteFailure, path, replaceFile(path, nullptr, 0), WriteReport::OncePerFile);
+    return reportWrite(nullptr, SearchWriteFailure, path, replaceFile(path, nullptr, 0), WriteReport::OncePerFile);
 }
 
 bool appendSearchResult(const PoolRecord& record)
 {
     const std::string path = searchResultsPath();
-    return ReportWrite(nullptr, SearchWriteFailure, path, appendToFile(path, &record, sizeof record, sizeof record),
+    return reportWrite(nullptr, SearchWriteFailure, path, appendToFile(path, &record, sizeof record, sizeof record),
                        WriteReport::OncePerFile);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// search.dat in ProgramFolder(): the results of the last media search, one PoolRecord per
+// search.dat in programFolder(): the results of the last media search, one PoolRecord per
 // listed file in the order found (tempo 0.0, tempo-known 0). The count is the file size /
 // 1812; a trailing partial record is ignored. Emptied when a search starts, grown by one
 // record per result, read when the search window opens. Main thread.

@@ -26,7 +26,7 @@ public:
         columns_ = form.place(new QListWidget, SortControl::Columns, {13, 16, 88, 62});
         columns_->addItems({QStringLiteral("Title"), QStringLiteral("Artist"), QStringLiteral("Time"),
                             QStringLiteral("Beats Per Minute (BPM)")});
-        columns_->setFont(ArialFont(14, 6));
+        columns_->setFont(arialFont(14, 6));
         if (Settings.sortColumn < 4)
             columns_->setCurrentRow(int(Settings.sortColumn));
         form.group("Sort in Order", {112, 4, 61, 42});

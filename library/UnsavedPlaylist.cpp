@@ -14,7 +14,7 @@
 
 namespace {
 
-std::string notePath() { return ProgramFolder() + "unsaved-playlist.txt"; }
+std::string notePath() { return programFolder() + "unsaved-playlist.txt"; }
 
 }  // namespace
 
@@ -36,18 +36,18 @@ std::optional<std::string> saveUnsavedPlaylistAtExit(std::time_t when)
     if (!named) {
         if (ThePlaylist.count == 0)
             return std::nullopt;  // an empty list holds nothing the user made
-        const std::string stem = PlaylistFolder() + unsavedPlaylistName(when);
+        const std::string stem = playlistFolder() + unsavedPlaylistName(when);
         target = stem + ".mxp";
         for (int n = 2; std::filesystem::exists(target); ++n)
             target = stem + " " + std::to_string(n) + ".mxp";
     }
-    if (!ReportWrite(nullptr, PlaylistSaveFailure, target, writePlaylistFile(target, ThePlaylist)))
+    if (!reportWrite(nullptr, PlaylistSaveFailure, target, writePlaylistFile(target, ThePlaylist)))
         return std::nullopt;
     PlaylistModified = false;
     if (!named) {
         setCurrentPlaylistFile(target);
         const std::string note = target + "\n";
-        ReportWrite(nullptr, "The Note of the Saved Playlist could not be Saved to", notePath(),
+        reportWrite(nullptr, "The Note of the Saved Playlist could not be Saved to", notePath(),
                     replaceFile(notePath(), note.data(), note.size()), WriteReport::OncePerFile);
     }
     return target;
@@ -70,7 +70,7 @@ std::optional<std::string> takeUnsavedPlaylistNote()
     return path;
 }
 
-std::string UnsavedPlaylistText(const std::string& path)
+std::string unsavedPlaylistText(const std::string& path)
 {
     return "Mixora was closed by the system while the Playlist had unsaved changes.\n\nThe Playlist was saved as\n\n" +
            path;

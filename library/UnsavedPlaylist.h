@@ -20,4 +20,4 @@ std::optional<std::string> takeUnsavedPlaylistNote();
 
 // What the next start says about it.
 inline constexpr const char* UnsavedPlaylistTitle = " Playlist Saved";
-std::string UnsavedPlaylistText(const std::string& path);
+std::string unsavedPlaylistText(const std::string& path);

@@ -33,7 +33,7 @@ void writeBank(const std::string& home, ShippedBank which, const std::string& sa
 
 void writeFirstRunContent()
 {
-    const std::string home = ProgramFolder();
+    const std::string home = programFolder();
     const std::string compressed = home + "COMPRESSED/";
     const std::string samples = home + "SAMPLES/";
 

@@ -59,7 +59,7 @@ void clearBank()
     }
 }
 
-std::string bankFilePath(const char* bankName) { return ProgramFolder() + bankName + ".sbl"; }
+std::string bankFilePath(const char* bankName) { return programFolder() + bankName + ".sbl"; }
 
 WriteError writeBankFile(const char* bankName)
 {
@@ -114,5 +114,5 @@ bool readBankFile(const char* bankName)
 
 const char* memoryText()
 {
-    return JoinText(" Sample Memory Used: ", FixedToText(sampleBank.sampleMemoryUsed / 1048576.0, 3), " Mb");
+    return joinText(" Sample Memory Used: ", fixedToText(sampleBank.sampleMemoryUsed / 1048576.0, 3), " Mb");
 }

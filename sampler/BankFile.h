@@ -1,5 +1,5 @@
 #pragma once
-// The bank as a whole: clearing it, the .sbl bank files (ProgramFolder + name + ".sbl",
+// The bank as a whole: clearing it, the .sbl bank files (programFolder + name + ".sbl",
 // the 19996-byte image of sampleBank) and the memory text of the panel.
 #include "engine/FileWrites.h"
 
@@ -10,7 +10,7 @@
 // open panel's memory text, slot pictures and trigger texts follow.
 void clearBank();
 
-// ProgramFolder + name + ".sbl".
+// programFolder + name + ".sbl".
 std::string bankFilePath(const char* bankName);
 
 // Writes the bank file whole or not at all: once the new file is open, stops every slot and

@@ -151,7 +151,7 @@ bool readRawSound(std::FILE* file, std::vector<std::uint8_t>& sound)
     return true;
 }
 
-std::string samplesFolder() { return ProgramFolder() + "SAMPLES/"; }
+std::string samplesFolder() { return programFolder() + "SAMPLES/"; }
 
 std::string resolveSamplePath(const char* path)
 {
@@ -193,7 +193,7 @@ bool decodeToMemory(const char* path, const std::string& displayName, std::vecto
 
     if (outcome == Decoded::TooLong) {
         SamplerDisplay* display = samplerDisplay();
-        ShowMessage(display ? display->ownerWindow() : nullptr,
+        showMessage(display ? display->ownerWindow() : nullptr,
                     "Sample length is more than 30 Seconds\n\nPlease choose a file that is up to\n30 seconds in length",
                     " ERROR");
         showProgress(0);

@@ -10,7 +10,7 @@
 // 30 seconds of 16-bit stereo at 44100 Hz: the longest sound a slot takes.
 inline constexpr std::uint32_t MaxSampleBytes = 5292000;
 
-// ProgramFolder + "SAMPLES/".
+// programFolder + "SAMPLES/".
 std::string samplesFolder();
 
 // path when it names an existing file; otherwise the one file in its folder whose name

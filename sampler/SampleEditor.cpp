@@ -52,12 +52,12 @@ QSlider* slider(DialogBuilder& form, int id, QRect dlu)
     return s;
 }
 
-QString twoDecimals(double v) { return QString::fromUtf8(FixedToText(v, 2)); }
+QString twoDecimals(double v) { return QString::fromUtf8(fixedToText(v, 2)); }
 
 }  // namespace
 
 SampleEditor::SampleEditor(QWidget* owner, uint32_t slot)
-    : TemplateDialog(owner, 370, {390, 266}, JoinText(" Edit Sample Parameters #", IntToText(slot + 1))), slot_(slot)
+    : TemplateDialog(owner, 370, {390, 266}, joinText(" Edit Sample Parameters #", intToText(slot + 1))), slot_(slot)
 {
     build();
     SampleSlot& s = sampleSlot(slot_);
@@ -128,7 +128,7 @@ void SampleEditor::build()
     form.text(-1, "Sample Name", {6, 208, 60, 9});
     name_ = form.edit(1065, {6, 218, 180, 14});
     name_->setMaxLength(255);
-    name_->setFont(ArialFont(14, 6));
+    name_->setFont(arialFont(14, 6));
     QPushButton* play = form.button(1031, "Play", {196, 216, 58, 16});
     QPushButton* restoreButton = form.button(3, "Restore", {260, 216, 58, 16});
     QPushButton* okButton = form.button(1, "OK", {324, 216, 62, 16});
@@ -183,7 +183,7 @@ void SampleEditor::showValueTexts()
     startText_->setText(twoDecimals(s.startPitch));
     endText_->setText(twoDecimals(s.endPitch));
     volumeText_->setText(twoDecimals(s.volume));
-    cutoffText_->setText(QString::fromUtf8(JoinText(FixedToText(fadeCurve(s.cutoff, 7000.0, 1), 1), " Hz")));
+    cutoffText_->setText(QString::fromUtf8(joinText(fixedToText(fadeCurve(s.cutoff, 7000.0, 1), 1), " Hz")));
     resonanceText_->setText(twoDecimals(s.resonance));
 }
 

@@ -38,7 +38,7 @@ constexpr int SlotGroupIds[8] = {1060, 1045, 1046, 1092, 1093, 1094, 1095, 1096}
 const QColor TriggerColour(128, 128, 160);
 const QColor EditColour(200, 255, 200);
 
-QFont smallFont() { return ArialFont(14, 6); }
+QFont smallFont() { return arialFont(14, 6); }
 
 ShadedButton* shadedButton(DialogBuilder& form, int id, const char* text, QRect dlu, QColor colour, QColor textColour)
 {
@@ -195,8 +195,8 @@ void SamplerPanel::refreshBankList()
     const QSignalBlocker quiet(bankList_);
     const QString text = bankList_->currentText();
     bankList_->clear();
-    ListFolder(
-        ProgramFolder(), "SBL",
+    listFolder(
+        programFolder(), "SBL",
         [this](int, const std::string&, const std::string&, const std::string& name, bool accepted) {
             if (accepted)
                 bankList_->addItem(QString::fromStdString(name.substr(0, name.size() >= 4 ? name.size() - 4 : 0)));
@@ -219,37 +219,37 @@ void SamplerPanel::selectBankStartingWith(const QString& name)
 
 void SamplerPanel::newBank()
 {
-    if (AskQuestion(this, "This action will clear the Current SampleBank\n\nAre you sure?", " New SampleBank"))
+    if (askQuestion(this, "This action will clear the Current SampleBank\n\nAre you sure?", " New SampleBank"))
         clearBank();
 }
 
 void SamplerPanel::saveBank()
 {
     const QByteArray name = bankName().toUtf8();
-    if (!IsValidName(name.constData())) {
-        ShowMessage(this, "Invalid Name, Please type in a\nvalid name and try again", " ERROR");
+    if (!isValidName(name.constData())) {
+        showMessage(this, "Invalid Name, Please type in a\nvalid name and try again", " ERROR");
         return;
     }
-    if (!AskQuestion(this, JoinText("Save Current SampleBank to '", name.constData(), "'"),
-                     JoinText(" Save ", name.constData())))
+    if (!askQuestion(this, joinText("Save Current SampleBank to '", name.constData(), "'"),
+                     joinText(" Save ", name.constData())))
         return;
-    if (!ReportWrite(this, "The SampleBank could not be Saved to", bankFilePath(name.constData()),
+    if (!reportWrite(this, "The SampleBank could not be Saved to", bankFilePath(name.constData()),
                      writeBankFile(name.constData())))
         return;
     refreshBankList();
     selectBankStartingWith(QString::fromUtf8(name));
-    ShowMessage(this, "SampleBank Saved Successfully!", " SUCCESS");
+    showMessage(this, "SampleBank Saved Successfully!", " SUCCESS");
 }
 
 void SamplerPanel::deleteBank()
 {
     const QByteArray name = bankName().toUtf8();
-    if (!AskQuestion(this, JoinText("Delete '", name.constData(), "' ?"), " Delete SampleBank"))
+    if (!askQuestion(this, joinText("Delete '", name.constData(), "' ?"), " Delete SampleBank"))
         return;
     std::remove(bankFilePath(name.constData()).c_str());
     refreshBankList();
     bankList_->setCurrentIndex(bankList_->count() > 0 ? 0 : -1);
-    ShowMessage(this, "SampleBank Deleted Successfully!", " SUCCESS");
+    showMessage(this, "SampleBank Deleted Successfully!", " SUCCESS");
 }
 
 void SamplerPanel::loadBank()
@@ -257,13 +257,13 @@ void SamplerPanel::loadBank()
     const QByteArray name = bankName().toUtf8();
     if (name.isEmpty() || bankLoading_)
         return;
-    if (!AskQuestion(this, "Loading will overwrite your Current SampleBank\n\nAre you sure?",
-                     JoinText(" Load ", name.constData())))
+    if (!askQuestion(this, "Loading will overwrite your Current SampleBank\n\nAre you sure?",
+                     joinText(" Load ", name.constData())))
         return;
     const uint32_t keptMonitor = sampleBank.samplerToMonitor.load();
     clearBank();
     if (!readBankFile(name.constData())) {
-        ShowMessage(this, "SampleBank File Does not Exist!\n\nPlease Select a SampleBank from\nthe Drop-Down List",
+        showMessage(this, "SampleBank File Does not Exist!\n\nPlease Select a SampleBank from\nthe Drop-Down List",
                     " ERROR");
         return;
     }
@@ -289,7 +289,7 @@ void SamplerPanel::done(int result)
 {
     if (!closing_) {
         closing_ = true;
-        ShowMessage(this, "Use Function Keys F1 to F8 to Play the Samples", "SAMPLE TRIGGER KEYS");
+        showMessage(this, "Use Function Keys F1 to F8 to Play the Samples", "SAMPLE TRIGGER KEYS");
     }
     if (samplerDisplay() == this)
         setSamplerDisplay(nullptr);

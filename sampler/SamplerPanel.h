@@ -30,7 +30,7 @@ public:
     void deleteBank();
     void loadBank();
 
-    // Empties the bank list and fills it with the bank files of ProgramFolder, sorted.
+    // Empties the bank list and fills it with the bank files of programFolder, sorted.
     void refreshBankList();
 
     // SamplerDisplay

@@ -53,7 +53,7 @@ void drawSoundPicture(QImage& picture, const int16_t* samples, uint32_t bytes, Q
         drawCentreLine(painter, picture);
         return;
     }
-    WaveformPicture(picture, picture.rect(), samples, bytes, colour, 0);
+    waveformPicture(picture, picture.rect(), samples, bytes, colour, 0);
 }
 
 void drawSlotPicture(uint32_t slot)

@@ -33,7 +33,7 @@ std::string chooseFiles(QWidget* owner, bool multiple, const char* title, const 
     // the home folder when there is none, rather than wherever the program was started.
     QString start = QString::fromUtf8(startFolder ? startFolder : "");
     if (start.isEmpty())
-        start = QDir(QString::fromStdString(MusicFolder())).exists() ? QString::fromStdString(MusicFolder())
+        start = QDir(QString::fromStdString(musicFolder())).exists() ? QString::fromStdString(musicFolder())
                                                                        : QDir::homePath();
     QFileDialog dialog(owner, QString::fromUtf8(title ? title : ""), start);
     dialog.setOption(QFileDialog::DontUseNativeDialog);

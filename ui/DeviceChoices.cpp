@@ -8,7 +8,7 @@
 
 namespace {
 
-std::string labelsPath() { return ProgramFolder() + "devices.txt"; }
+std::string labelsPath() { return programFolder() + "devices.txt"; }
 
 constexpr const char* MasterKey = "master=";
 constexpr const char* MonitorKey = "monitor=";
@@ -18,7 +18,7 @@ bool startsWith(const std::string& line, const char* key) { return line.rfind(ke
 
 }  // namespace
 
-DeviceLabels LoadDeviceLabels()
+DeviceLabels loadDeviceLabels()
 {
     DeviceLabels labels;
     std::ifstream in(labelsPath());
@@ -34,7 +34,7 @@ DeviceLabels LoadDeviceLabels()
     return labels;
 }
 
-void StoreDeviceLabels(const DeviceLabels& labels)
+void storeDeviceLabels(const DeviceLabels& labels)
 {
     std::ofstream out(labelsPath(), std::ios::trunc);
     if (!out)
@@ -47,9 +47,9 @@ void StoreDeviceLabels(const DeviceLabels& labels)
         out << AuxInKey << labels.auxIn << '\n';
 }
 
-bool RememberDeviceChoices(const SettingsRecord& before, const SettingsRecord& now, const DeviceChoicesMade& made)
+bool rememberDeviceChoices(const SettingsRecord& before, const SettingsRecord& now, const DeviceChoicesMade& made)
 {
-    const DeviceLabels stored = LoadDeviceLabels();
+    const DeviceLabels stored = loadDeviceLabels();
     DeviceLabels labels = stored;
     const std::vector<AudioDeviceInfo> outputs = audioDevices(AudioDeviceKind::Output);
     const std::vector<AudioDeviceInfo> inputs = audioDevices(AudioDeviceKind::Input);
@@ -61,19 +61,19 @@ bool RememberDeviceChoices(const SettingsRecord& before, const SettingsRecord& n
         labels.auxIn = audioSettingLabel(now.auxInDevice, inputs);
     if (labels.master == stored.master && labels.monitor == stored.monitor && labels.auxIn == stored.auxIn)
         return false;
-    StoreDeviceLabels(labels);
+    storeDeviceLabels(labels);
     return true;
 }
 
-bool AuxInHeldBack(const SettingsRecord& settings)
+bool auxInHeldBack(const SettingsRecord& settings)
 {
-    return settings.auxInDevice == 1 && LoadDeviceLabels().auxIn.empty() &&
+    return settings.auxInDevice == 1 && loadDeviceLabels().auxIn.empty() &&
            defaultInputMayBeMonitor(audioDevices(AudioDeviceKind::Input));
 }
 
-DevicesToOpen ResolveDeviceChoices(SettingsRecord& settings)
+DevicesToOpen resolveDeviceChoices(SettingsRecord& settings)
 {
-    const DeviceLabels labels = LoadDeviceLabels();
+    const DeviceLabels labels = loadDeviceLabels();
     const std::vector<AudioDeviceInfo> outputs = audioDevices(AudioDeviceKind::Output);
     const std::vector<AudioDeviceInfo> inputs = audioDevices(AudioDeviceKind::Input);
     DevicesToOpen open;
@@ -100,7 +100,7 @@ DevicesToOpen ResolveDeviceChoices(SettingsRecord& settings)
         note("Aux In Device", labels.auxIn);
     // Never the feedback of an output's monitor by default: the default input opens only
     // once the user has chosen it.
-    if (AuxInHeldBack(settings))
+    if (auxInHeldBack(settings))
         open.auxIn = 0;
     return open;
 }

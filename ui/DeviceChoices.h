@@ -14,9 +14,9 @@ struct DeviceLabels {
 };
 
 // Reads devices.txt (all empty when it is missing). Main thread.
-DeviceLabels LoadDeviceLabels();
+DeviceLabels loadDeviceLabels();
 // Writes devices.txt; a file that cannot be written is left alone.
-void StoreDeviceLabels(const DeviceLabels& labels);
+void storeDeviceLabels(const DeviceLabels& labels);
 
 // The device lists the user picked an entry in (even the one that was selected).
 struct DeviceChoicesMade {
@@ -26,11 +26,11 @@ struct DeviceChoicesMade {
 // Stores the labels of the device choices of `now` that differ from `before` or that the
 // user picked (the settings panel's commit): only a choice the user made is written down.
 // True when a stored label changed (the devices then open anew).
-bool RememberDeviceChoices(const SettingsRecord& before, const SettingsRecord& now, const DeviceChoicesMade& made);
+bool rememberDeviceChoices(const SettingsRecord& before, const SettingsRecord& now, const DeviceChoicesMade& made);
 
 // True when the aux-in's choice is the default input, nobody has chosen it, and the
-// default may be an output's monitor: the aux-in then stays closed (ResolveDeviceChoices).
-bool AuxInHeldBack(const SettingsRecord& settings);
+// default may be an output's monitor: the aux-in then stays closed (resolveDeviceChoices).
+bool auxInHeldBack(const SettingsRecord& settings);
 
 // The devices to open now, from Settings and the stored labels. A device found at another
 // number moves its setting there; a missing one keeps its setting and is left out (the
@@ -40,4 +40,4 @@ struct DevicesToOpen {
     uint32_t master = 0, monitor = 0, auxIn = 0;
     std::string missing;  // "Master Out Device: USB Card (ALSA)", empty when all are there
 };
-DevicesToOpen ResolveDeviceChoices(SettingsRecord& settings);
+DevicesToOpen resolveDeviceChoices(SettingsRecord& settings);

@@ -29,7 +29,7 @@ TemplateDialog::TemplateDialog(QWidget* owner, int templateId, QSize sizeDlu, co
     setProperty("templateId", templateId);
     setWindowTitle(QString::fromUtf8(caption));
     setModal(true);
-    ApplyDialogLook(this, bitmap);
+    applyDialogLook(this, bitmap);
     setFixedSize(DialogBuilder(this).pixels(sizeDlu));
 }
 
@@ -187,7 +187,7 @@ QGroupBox* DialogBuilder::group(const char* text, QRect dlu)
     return group;
 }
 
-QWidget* ControlById(const QWidget* root, int id)
+QWidget* controlById(const QWidget* root, int id)
 {
     const auto children = root->findChildren<QWidget*>();
     for (QWidget* child : children) {

@@ -5,7 +5,7 @@
 //   DialogBuilder form(&dialog);
 //   auto* ok = form.button(1, "Continue", {137, 118, 49, 14});
 //   ...
-//   QPushButton* again = ControlById<QPushButton>(&dialog, 1);
+//   QPushButton* again = controlById<QPushButton>(&dialog, 1);
 //
 // Positions and sizes are dialog units of the surface's font (a horizontal unit is a
 // quarter of the average character width, a vertical one an eighth of the character
@@ -27,7 +27,7 @@ class QPushButton;
 
 // A modal dialog of one template: a fixed client size in dialog units, a caption (the
 // window title, e.g. " Mixora Settings Panel"), the skin background of `bitmap`, and
-// DialogFont(). Its template number is kept in the dynamic property "templateId". It
+// dialogFont(). Its template number is kept in the dynamic property "templateId". It
 // first shows centred over its owner's window, or over the nearest shown window above
 // that when the owner is not on the screen yet (a message from a dialog being built).
 class TemplateDialog : public QDialog {
@@ -79,10 +79,10 @@ private:
 };
 
 // The control numbered `id` among the descendants of `root`, or null.
-QWidget* ControlById(const QWidget* root, int id);
+QWidget* controlById(const QWidget* root, int id);
 
 template <class Control>
-Control* ControlById(const QWidget* root, int id)
+Control* controlById(const QWidget* root, int id)
 {
-    return qobject_cast<Control*>(ControlById(root, id));
+    return qobject_cast<Control*>(controlById(root, id));
 }

@@ -117,7 +117,7 @@ QPalette darkPalette(const QBrush& background)
 
 }  // namespace
 
-QFont DialogFont()
+QFont dialogFont()
 {
     QFont font = withCjkFallback(QStringLiteral("Liberation Sans"));
     font.setStyleHint(QFont::SansSerif);
@@ -125,24 +125,24 @@ QFont DialogFont()
     return font;
 }
 
-QFont VerdanaFont()
+QFont verdanaFont()
 {
     static const QFont font = fittedFont(QStringLiteral("DejaVu Sans"), 16, 7);
     return font;
 }
 
-QFont ArialFont(int cellHeight, int averageWidth)
+QFont arialFont(int cellHeight, int averageWidth)
 {
     return fittedFont(QStringLiteral("Liberation Sans"), cellHeight, averageWidth);
 }
 
-void InstallDialogPattern(int bitmap, const QImage& picture)
+void installDialogPattern(int bitmap, const QImage& picture)
 {
     if (!picture.isNull())
         installedPatterns().insert(bitmap, picture);
 }
 
-QBrush DialogBrush(int bitmap)
+QBrush dialogBrush(int bitmap)
 {
     auto& patterns = installedPatterns();
     auto found = patterns.constFind(bitmap);
@@ -154,10 +154,10 @@ QBrush DialogBrush(int bitmap)
     return QBrush(tone, QPixmap::fromImage(*found));
 }
 
-void ApplyDialogLook(QWidget* surface, int bitmap)
+void applyDialogLook(QWidget* surface, int bitmap)
 {
-    surface->setPalette(darkPalette(DialogBrush(bitmap)));
+    surface->setPalette(darkPalette(dialogBrush(bitmap)));
     surface->setBackgroundRole(QPalette::Window);
     surface->setAutoFillBackground(true);
-    surface->setFont(DialogFont());
+    surface->setFont(dialogFont());
 }

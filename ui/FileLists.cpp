@@ -96,7 +96,7 @@ void fillItem(FileList<N>& list, int item, const std::string& folder, const std:
 
 }  // namespace
 
-void ListFolder(const std::string& folder, const char* extensions, const ListFolderCallback& callback,
+void listFolder(const std::string& folder, const char* extensions, const ListFolderCallback& callback,
                 bool noRecurse)
 {
     std::string dir = folder;
@@ -106,13 +106,13 @@ void ListFolder(const std::string& folder, const char* extensions, const ListFol
     listOne(dir, extensions, callback, noRecurse, item);
 }
 
-std::string RecordingsFolder() { return ProgramFolder() + "RECORDINGS/"; }
-std::string PlaylistFolder() { return ProgramFolder() + "PLAYLIST/"; }
+std::string recordingsFolder() { return programFolder() + "RECORDINGS/"; }
+std::string playlistFolder() { return programFolder() + "PLAYLIST/"; }
 
-void RefreshRecordings()
+void refreshRecordings()
 {
     std::memset(&RecordingsList, 0, sizeof RecordingsList);
-    ListFolder(RecordingsFolder(), "WAV", [](int item, const std::string& fullPath, const std::string& folder,
+    listFolder(recordingsFolder(), "WAV", [](int item, const std::string& fullPath, const std::string& folder,
                                               const std::string& name, bool accepted) {
         if (!accepted || item >= RecordingsListRecord::Capacity)
             return 0;
@@ -124,10 +124,10 @@ void RefreshRecordings()
     }, true);
 }
 
-void RefreshPlaylistFiles()
+void refreshPlaylistFiles()
 {
     std::memset(&SavedPlaylistList, 0, sizeof SavedPlaylistList);
-    ListFolder(PlaylistFolder(), "MXP", [](int item, const std::string&, const std::string& folder,
+    listFolder(playlistFolder(), "MXP", [](int item, const std::string&, const std::string& folder,
                                            const std::string& name, bool accepted) {
         if (!accepted || item >= SavedPlaylistListRecord::Capacity)
             return 0;

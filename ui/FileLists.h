@@ -35,7 +35,7 @@ using ListFolderCallback = std::function<int(int item, const std::string& fullPa
 // 4-character groups whose first three characters are an extension ("WAV", "MXPWAV "), or
 // "*.*" for every file; an extension matches the last three characters of a name, both
 // upper-cased. Sub-folders are entered when noRecurse is false.
-void ListFolder(const std::string& folder, const char* extensions, const ListFolderCallback& callback,
+void listFolder(const std::string& folder, const char* extensions, const ListFolderCallback& callback,
                 bool noRecurse);
 
 // The rows on the skin belong to the shell; it lends their redraw.
@@ -46,12 +46,12 @@ inline void redrawFileLists()
 }
 
 // Refill the lists from their folders.
-void RefreshRecordings();
-void RefreshPlaylistFiles();
+void refreshRecordings();
+void refreshPlaylistFiles();
 
 // The folders the lists show, with their trailing '/'.
-std::string RecordingsFolder();
-std::string PlaylistFolder();
+std::string recordingsFolder();
+std::string playlistFolder();
 
 // Selection on a left press on a row: an empty row does nothing (false); otherwise,
 // without Ctrl every mark of the list is cleared first, then the row's item is toggled.

@@ -1,6 +1,6 @@
 #include "ui/SavedControls.h"
 
-void SaveControlValues(SettingsRecord& record, const ControlValueReader& valueOf)
+void saveControlValues(SettingsRecord& record, const ControlValueReader& valueOf)
 {
     if (!valueOf)
         return;
@@ -8,7 +8,7 @@ void SaveControlValues(SettingsRecord& record, const ControlValueReader& valueOf
         record.controls[control].value = valueOf(control);
 }
 
-void RestoreControlValues(const SettingsRecord& record, const ControlValueWriter& setValue)
+void restoreControlValues(const SettingsRecord& record, const ControlValueWriter& setValue)
 {
     for (int control : SavedControlNumbers)
         setValue(control, record.controls[control].value);

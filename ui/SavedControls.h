@@ -3,7 +3,7 @@
 // SavedControlNumbers, in the saved control area of a settings record.
 //
 // The skin's control table lives above this library, so these functions reach it through
-// the reader and writer they are given. StoreSettings, which saves the values before every
+// the reader and writer they are given. storeSettings, which saves the values before every
 // write of settings.dat, reads them through the shell's controlValue.
 #include "ui/Settings.h"
 
@@ -17,9 +17,9 @@ inline constexpr double SavedControlDefaults[13] = {0.0, 0.66, 0.7, 0.5, 0.0, 0.
 
 // Copies the thirteen values from the controls into their slots; an empty reader copies
 // nothing.
-void SaveControlValues(SettingsRecord& record, const ControlValueReader& valueOf);
+void saveControlValues(SettingsRecord& record, const ControlValueReader& valueOf);
 
 // Sets the thirteen controls from their slots, the pitch faders 37 and 38 to 0.5 and the
 // tone arms 60 and 61 to 0.0, whatever the record holds.
-void RestoreControlValues(const SettingsRecord& record, const ControlValueWriter& setValue);
+void restoreControlValues(const SettingsRecord& record, const ControlValueWriter& setValue);
 

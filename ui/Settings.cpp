@@ -95,7 +95,7 @@ static_assert(offsetof(SavedControlSlot, value) == 76);
 
 namespace {
 
-std::string settingsPath() { return ProgramFolder() + "settings.dat"; }
+std::string settingsPath() { return programFolder() + "settings.dat"; }
 
 template <size_t N>
 void setText(char (&area)[N], const std::string& text)
@@ -114,11 +114,11 @@ bool terminated(const char (&area)[N])
 void writeRecord(const SettingsRecord& record)
 {
     const std::string path = settingsPath();
-    ReportWrite(nullptr, SettingsWriteFailure, path, replaceFile(path, &record, sizeof record),
+    reportWrite(nullptr, SettingsWriteFailure, path, replaceFile(path, &record, sizeof record),
                 WriteReport::OncePerFile);
 }
 
-// The 8-byte fields: CommitSettings moves each of them in one store.
+// The 8-byte fields: commitSettings moves each of them in one store.
 constexpr size_t EightByteFields[] = {
     offsetof(SettingsRecord, exportDuration),   offsetof(SettingsRecord, knobSensitivity),
     offsetof(SettingsRecord, animStep),         offsetof(SettingsRecord, reserved0940),
@@ -137,10 +137,10 @@ bool isEightByteField(size_t offset)
 
 }  // namespace
 
-void SetDefaultSettings(SettingsRecord& s)
+void setDefaultSettings(SettingsRecord& s)
 {
     std::memset(&s, 0, sizeof s);
-    setText(s.exportFolder, MusicFolder());
+    setText(s.exportFolder, musicFolder());
     s.wavSampleRate = 44100;
     s.wavBitDepthIndex = 1;
     s.wavChannelIndex = 1;
@@ -166,7 +166,7 @@ void SetDefaultSettings(SettingsRecord& s)
     s.blockCount = 8;
     for (size_t i = 0; i < std::size(SavedControlNumbers); ++i)
         s.controls[SavedControlNumbers[i]].value = SavedControlDefaults[i];
-    setText(s.lastSamplePath, ProgramFolder() + "SAMPLES/");
+    setText(s.lastSamplePath, programFolder() + "SAMPLES/");
     s.samplerVolume = 0.75;
     s.reservedC5C8 = 1;
     s.autoCrossSpeed = 15.0;
@@ -180,10 +180,10 @@ void SetDefaultSettings(SettingsRecord& s)
     s.popupHelp = 1;
 }
 
-int RepairSettings(SettingsRecord& s, int outputDevices, int inputDevices)
+int repairSettings(SettingsRecord& s, int outputDevices, int inputDevices)
 {
     SettingsRecord defaults;
-    SetDefaultSettings(defaults);
+    setDefaultSettings(defaults);
     int repaired = 0;
     // Fields are reached through untyped pointers: several doubles of the record sit on
     // 4-byte boundaries, where a double reference would be misaligned.
@@ -242,7 +242,7 @@ int RepairSettings(SettingsRecord& s, int outputDevices, int inputDevices)
     return repaired;
 }
 
-void LoadSettings()
+void loadSettings()
 {
     std::memset(&Settings, 0, sizeof Settings);
     if (std::FILE* file = openRegularFile(settingsPath().c_str())) {
@@ -251,10 +251,10 @@ void LoadSettings()
         std::fclose(file);
         (void)got;
         const SettingsRecord read = Settings;
-        RepairSettings(Settings, audioDeviceCount(AudioDeviceKind::Output), audioDeviceCount(AudioDeviceKind::Input));
+        repairSettings(Settings, audioDeviceCount(AudioDeviceKind::Output), audioDeviceCount(AudioDeviceKind::Input));
         // A device kept with its label is looked up by that label when the audio opens: a
         // device missing now keeps its choice for the day it returns.
-        const DeviceLabels labels = LoadDeviceLabels();
+        const DeviceLabels labels = loadDeviceLabels();
         if (!labels.master.empty())
             Settings.masterDevice = read.masterDevice;
         if (!labels.monitor.empty())
@@ -262,7 +262,7 @@ void LoadSettings()
         if (!labels.auxIn.empty())
             Settings.auxInDevice = read.auxInDevice;
     } else {
-        SetDefaultSettings(Settings);
+        setDefaultSettings(Settings);
         writeRecord(Settings);
     }
     copySettingsToEngine(Settings);
@@ -285,17 +285,17 @@ void copySettingsToEngine(const SettingsRecord& s)
     setMixerOptions(s.masterEqOff, s.filterMode, s.invertPhaser);
 }
 
-void StoreSettings()
+void storeSettings()
 {
     if (shellServices.controlValue)
-        SaveControlValues(Settings, shellServices.controlValue);
+        saveControlValues(Settings, shellServices.controlValue);
     Settings.enableDeckAutoStart = (decks[0].autoStart || decks[1].autoStart) ? 1 : 0;
     // The one option the engine changes itself.
     Settings.pitchSyncOn = engineOptions.pitchSyncOn;
     writeRecord(Settings);
 }
 
-void CommitSettings(SettingsRecord& to, const SettingsRecord& from)
+void commitSettings(SettingsRecord& to, const SettingsRecord& from)
 {
     auto* target = reinterpret_cast<unsigned char*>(&to);
     const auto* source = reinterpret_cast<const unsigned char*>(&from);

@@ -1,6 +1,6 @@
 #pragma once
 // Settings: every option that outlives a run, one 50720-byte record stored whole, byte for
-// byte, as ProgramFolder() + "settings.dat" (little-endian, no header).
+// byte, as programFolder() + "settings.dat" (little-endian, no header).
 //
 // The program-wide record `Settings` lives for the whole run. The owners of the options
 // read and write their fields in place on the user-interface thread; the audio callbacks
@@ -109,7 +109,7 @@ inline constexpr int SavedControlNumbers[13] = {31, 32, 33, 34, 35, 36, 53, 54, 
 inline constexpr uint32_t BlockSizeChoices[10] = {1024, 2048, 3072, 4096, 6144, 8192, 12288, 16384, 24576, 32768};
 
 // The record of the run and the settings panel's working copy. Aligned to a cache line so
-// that every field read by another thread lies within one line (CommitSettings).
+// that every field read by another thread lies within one line (commitSettings).
 alignas(64) inline SettingsRecord Settings{};
 alignas(64) inline SettingsRecord SettingsDraft{};
 
@@ -118,18 +118,18 @@ alignas(64) inline SettingsRecord SettingsDraft{};
 inline bool RestartNeeded = false;
 
 // Zeroes `record` and gives it the values of a fresh settings file.
-void SetDefaultSettings(SettingsRecord& record);
+void setDefaultSettings(SettingsRecord& record);
 
 // Fills `Settings` from settings.dat. A missing file is created with the defaults (kept in
 // memory when it cannot be written, which is told); a shorter file fills only the bytes it holds. Fields
-// out of their ranges are repaired to their defaults (RepairSettings).
-void LoadSettings();
+// out of their ranges are repaired to their defaults (repairSettings).
+void loadSettings();
 
 // Puts back, field by field, the default of every value the program cannot work with: a
 // block size that is none of the list, a block count outside 2..16, a list index beyond
 // its list, a device number beyond the devices present, a text area without a NUL, a
 // number that is not finite or outside its range. Returns the number of fields repaired.
-int RepairSettings(SettingsRecord& record, int outputDevices, int inputDevices);
+int repairSettings(SettingsRecord& record, int outputDevices, int inputDevices);
 
 // What the message says when settings.dat cannot be written.
 inline constexpr const char* SettingsWriteFailure = "The Settings could not be Saved to";
@@ -137,13 +137,13 @@ inline constexpr const char* SettingsWriteFailure = "The Settings could not be S
 // Saves the control values (through the reader installed by the skin), derives
 // `enableDeckAutoStart` from the decks, and writes settings.dat whole or not at all: a
 // failed write leaves the old file as it was and is told once (WriteReport::OncePerFile).
-void StoreSettings();
+void storeSettings();
 
 // The options the engine reads go into its own record (engine/EngineOptions.h, and the
-// mixer's EQ, filter and phaser switches); LoadSettings calls it, and so does whoever
+// mixer's EQ, filter and phaser switches); loadSettings calls it, and so does whoever
 // commits a change of them. Main thread.
 void copySettingsToEngine(const SettingsRecord& record);
 
 // Copies `from` into `to` field by field, so a reader on another thread sees each field
 // either old or new, never a mixture.
-void CommitSettings(SettingsRecord& to, const SettingsRecord& from);
+void commitSettings(SettingsRecord& to, const SettingsRecord& from);

@@ -57,7 +57,7 @@ void formatClock(char* buffer, int64_t units)
 
 }  // namespace
 
-const char* JoinText(const char* a, const char* b, const char* c, const char* d, const char* e)
+const char* joinText(const char* a, const char* b, const char* c, const char* d, const char* e)
 {
     char* buffer = joinRing.next();
     size_t used = 0;
@@ -71,7 +71,7 @@ const char* JoinText(const char* a, const char* b, const char* c, const char* d,
     return buffer;
 }
 
-const char* FolderOfPath(const char* path)
+const char* folderOfPath(const char* path)
 {
     char* buffer = folderRing.next();
     const char* slash = std::strrchr(orEmpty(path), '/');
@@ -80,21 +80,21 @@ const char* FolderOfPath(const char* path)
     return copyCut<1024>(buffer, path, size_t(slash - path));
 }
 
-const char* IntToText(long long value)
+const char* intToText(long long value)
 {
     char* buffer = intRing.next();
     std::snprintf(buffer, intRing.size, "%lld", value);
     return buffer;
 }
 
-const char* FixedToText(double value, int decimals)
+const char* fixedToText(double value, int decimals)
 {
     char* buffer = fixedRing.next();
     std::snprintf(buffer, fixedRing.size, "%0.*f", std::clamp(decimals, 0, 100), value);
     return buffer;
 }
 
-const char* ReverseText(const char* text)
+const char* reverseText(const char* text)
 {
     char* buffer = reverseRing.next();
     text = orEmpty(text);
@@ -113,7 +113,7 @@ const char* ReverseText(const char* text)
     return buffer;
 }
 
-const char* TrimEndText(const char* text, int n)
+const char* trimEndText(const char* text, int n)
 {
     char* buffer = trimRing.next();
     text = orEmpty(text);
@@ -122,7 +122,7 @@ const char* TrimEndText(const char* text, int n)
     return copyCut<1024>(buffer, text, len - cut);
 }
 
-const char* SubText(const char* text, int start, int n)
+const char* subText(const char* text, int start, int n)
 {
     char* buffer = subRing.next();
     text = orEmpty(text);
@@ -132,7 +132,7 @@ const char* SubText(const char* text, int start, int n)
     return copyCut<1024>(buffer, text + from, size_t(count));
 }
 
-const char* RightText(const char* text, int n)
+const char* rightText(const char* text, int n)
 {
     char* buffer = rightRing.next();
     text = orEmpty(text);
@@ -141,14 +141,14 @@ const char* RightText(const char* text, int n)
     return copyCut<1024>(buffer, text + len - count, count);
 }
 
-const char* PaddedIntText(long long value, int n)
+const char* paddedIntText(long long value, int n)
 {
     char* buffer = paddedIntRing.next();
     std::snprintf(buffer, paddedIntRing.size, "%.*lld", std::clamp(n, 0, 200), value);
     return buffer;
 }
 
-const char* PaddedFixedText(double value, int n, int d)
+const char* paddedFixedText(double value, int n, int d)
 {
     char* buffer = paddedFixedRing.next();
     n = std::clamp(n, 0, 100);
@@ -160,14 +160,14 @@ const char* PaddedFixedText(double value, int n, int d)
     return buffer;
 }
 
-const char* ClockText(int64_t units)
+const char* clockText(int64_t units)
 {
     char* buffer = clockRing.next();
     formatClock(buffer, units);
     return buffer;
 }
 
-const char* DurationText(int64_t units)
+const char* durationText(int64_t units)
 {
     char* buffer = durationRing.next();
     char clock[9] = {};
@@ -179,7 +179,7 @@ const char* DurationText(int64_t units)
     return buffer;
 }
 
-bool IsValidName(const char* text)
+bool isValidName(const char* text)
 {
     if (!text || !*text)
         return false;

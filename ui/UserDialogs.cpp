@@ -61,7 +61,7 @@ void makeTopmost(QDialog& dialog) { dialog.setWindowFlag(Qt::WindowStaysOnTopHin
 
 }  // namespace
 
-int AskQuestion(QWidget* owner, const char* text, const char* title)
+int askQuestion(QWidget* owner, const char* text, const char* title)
 {
     if (auto reply = answerFromResponder(UserDialogKind::Question, text, title))
         return reply->answer == 1 ? 1 : 0;
@@ -71,7 +71,7 @@ int AskQuestion(QWidget* owner, const char* text, const char* title)
     DialogBuilder form(&dialog);
     form.picture(343, dialogIcon(QColor(196, 52, 72), QLatin1Char('?')), {7, 6});
     QLabel* question = form.text(1001, text, {54, 9, 135, 103});
-    question->setFont(VerdanaFont());
+    question->setFont(verdanaFont());
     QPushButton* proceed = form.button(1, "Continue", {137, 118, 49, 14});
     QPushButton* cancel = form.button(2, "Cancel", {79, 118, 49, 14});
     QObject::connect(proceed, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(1); });
@@ -81,7 +81,7 @@ int AskQuestion(QWidget* owner, const char* text, const char* title)
     return dialog.exec() == 1 ? 1 : 0;
 }
 
-void ShowMessage(QWidget* owner, const char* text, const char* title)
+void showMessage(QWidget* owner, const char* text, const char* title)
 {
     if (answerFromResponder(UserDialogKind::Message, text, title))
         return;
@@ -98,7 +98,7 @@ void ShowMessage(QWidget* owner, const char* text, const char* title)
     dialog.exec();
 }
 
-std::optional<std::string> AskText(QWidget* owner, const char* prompt, const char* title)
+std::optional<std::string> askText(QWidget* owner, const char* prompt, const char* title)
 {
     if (auto reply = answerFromResponder(UserDialogKind::TextInput, prompt, title))
         return reply->text;
@@ -120,15 +120,15 @@ std::optional<std::string> AskText(QWidget* owner, const char* prompt, const cha
     return entry->text().toStdString();
 }
 
-std::optional<std::string> AskValidName(QWidget* owner, const char* prompt, const char* title,
+std::optional<std::string> askValidName(QWidget* owner, const char* prompt, const char* title,
                                         const char* invalidMessage)
 {
     for (;;) {
-        auto answer = AskText(owner, prompt, title);
-        if (!answer || IsValidName(answer->c_str()))
+        auto answer = askText(owner, prompt, title);
+        if (!answer || isValidName(answer->c_str()))
             return answer;
         if (invalidMessage)
-            ShowMessage(owner, invalidMessage, " ERROR");
+            showMessage(owner, invalidMessage, " ERROR");
     }
 }
 

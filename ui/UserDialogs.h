@@ -10,14 +10,14 @@ class QWidget;
 
 // Question dialog (template 341): "Continue" returns 1; "Cancel" and the close box return
 // 0. The focus starts on "Cancel".
-int AskQuestion(QWidget* owner, const char* text, const char* title);
+int askQuestion(QWidget* owner, const char* text, const char* title);
 
 // Message dialog (template 365): one "OK" button with the focus; returns when closed.
-void ShowMessage(QWidget* owner, const char* text, const char* title);
+void showMessage(QWidget* owner, const char* text, const char* title);
 
 // Text-input dialog (template 343): an empty edit field of at most 255 characters with the
 // focus; "OK" returns the text (possibly empty), "Cancel" and the close box return nothing.
-std::optional<std::string> AskText(QWidget* owner, const char* prompt, const char* title);
+std::optional<std::string> askText(QWidget* owner, const char* prompt, const char* title);
 
 // Set while the program ends by a signal (a logout): nobody is there to answer, so no
 // dialog waits. A message is written to the error output, a question is declined
@@ -28,13 +28,13 @@ inline bool DialogsUnattended = false;
 inline constexpr const char* InvalidNameMessage =
     "Invalid Name, Please enter again making sure that the name contains no invalid characters";
 
-// Asks with AskText until the answer is a valid name (IsValidName); nothing when the user
+// Asks with askText until the answer is a valid name (isValidName); nothing when the user
 // cancels. After each invalid answer `invalidMessage`, when given, is shown as an " ERROR".
-std::optional<std::string> AskValidName(QWidget* owner, const char* prompt, const char* title,
+std::optional<std::string> askValidName(QWidget* owner, const char* prompt, const char* title,
                                         const char* invalidMessage);
 
 // The one test seam of these dialogs. While a responder is installed, it answers every
-// AskQuestion, ShowMessage and AskText instead of the real dialog; without one the real
+// askQuestion, showMessage and askText instead of the real dialog; without one the real
 // modal dialogs run.
 enum class UserDialogKind { Question, Message, TextInput };
 
@@ -45,8 +45,8 @@ struct UserDialogRequest {
 };
 
 struct UserDialogReply {
-    int answer = 0;                   // AskQuestion's result
-    std::optional<std::string> text;  // AskText's result
+    int answer = 0;                   // askQuestion's result
+    std::optional<std::string> text;  // askText's result
 };
 
 using UserDialogResponder = std::function<UserDialogReply(const UserDialogRequest&)>;

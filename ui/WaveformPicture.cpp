@@ -28,7 +28,7 @@ uint32_t pauseInterval(uint32_t length)
 
 }  // namespace
 
-void WaveformPicture(QImage& surface, QRect area, const int16_t* samples, uint32_t byteLength, QColor colour,
+void waveformPicture(QImage& surface, QRect area, const int16_t* samples, uint32_t byteLength, QColor colour,
                      uint32_t detail)
 {
     if (drawing.exchange(true))

@@ -16,12 +16,12 @@ std::set<std::string>& toldFailures()
 
 }  // namespace
 
-std::string WriteFailureText(const char* what, const std::string& path, WriteError error)
+std::string writeFailureText(const char* what, const std::string& path, WriteError error)
 {
     return std::string(what) + "\n\n" + path + "\n\n" + writeFailureReason(error);
 }
 
-bool ReportWrite(QWidget* owner, const char* what, const std::string& path, WriteError error, WriteReport mode)
+bool reportWrite(QWidget* owner, const char* what, const std::string& path, WriteError error, WriteReport mode)
 {
     if (error == 0) {
         toldFailures().erase(path);
@@ -29,6 +29,6 @@ bool ReportWrite(QWidget* owner, const char* what, const std::string& path, Writ
     }
     if (mode == WriteReport::OncePerFile && (!ProgramFolderUsable || !toldFailures().insert(path).second))
         return false;
-    ShowMessage(owner, WriteFailureText(what, path, error).c_str(), WriteFailureTitle);
+    showMessage(owner, writeFailureText(what, path, error).c_str(), WriteFailureTitle);
     return false;
 }

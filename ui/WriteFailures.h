@@ -20,9 +20,9 @@ enum class WriteReport {
 };
 
 // `what` + the path + the reason, each in a paragraph of its own.
-std::string WriteFailureText(const char* what, const std::string& path, WriteError error);
+std::string writeFailureText(const char* what, const std::string& path, WriteError error);
 
 // Tells of the outcome of a write of `path`: nothing when error is 0 (a later failure of
 // the file is told again), the message otherwise. Returns error == 0.
-bool ReportWrite(QWidget* owner, const char* what, const std::string& path, WriteError error,
+bool reportWrite(QWidget* owner, const char* what, const std::string& path, WriteError error,
                  WriteReport mode = WriteReport::EveryTime);

@@ -34,7 +34,7 @@ TEST(CommandLine, OptionsAndFiles)
         {"empty arguments are skipped", {"", "a.wav"}, false, false, {"/home/dj/sets/a.wav"}, ""},
     };
     for (const Case& c : cases) {
-        const CommandLine line = ParseCommandLine(c.args, "/home/dj/sets");
+        const CommandLine line = parseCommandLine(c.args, "/home/dj/sets");
         EXPECT_EQ(line.help, c.help) << c.what;
         EXPECT_EQ(line.version, c.version) << c.what;
         EXPECT_EQ(line.files, c.files) << c.what;

@@ -12,7 +12,7 @@
 #include "engine/Deck.h"
 #include "engine/DeckLoader.h"
 #include "engine/DeckRequests.h"
-#include "tests/support/TestHome.h"
+#include "tests/support/test_home.h"
 #include "ui/Settings.h"
 #include "ui/UserDialogs.h"
 
@@ -67,7 +67,7 @@ protected:
     {
         // No first-run content, and settings without the logo and the backdrop.
         std::ofstream(testsupport::homePath("fts.000")).put('\n');
-        SetDefaultSettings(Settings);
+        setDefaultSettings(Settings);
         Settings.showLogoAtStart = 0;
         Settings.enableBackground = 0;
         Settings.popupHelp = 0;
@@ -80,8 +80,8 @@ protected:
             asked.push_back(request);
             return reply(request);
         });
-        StartApplication();
-        StopRefresh();
+        startApplication();
+        stopRefresh();
         ASSERT_NE(TheMainWindow, nullptr);
         skin = TheMainWindow->skin();
         QApplication::processEvents();
@@ -89,7 +89,7 @@ protected:
 
     void TearDown() override
     {
-        StopApplication();
+        stopApplication();
         responder_.reset();
     }
 
@@ -108,7 +108,7 @@ protected:
         QMouseEvent event(type, QPointF(at), QPointF(skin->mapToGlobal(at)), button, held, modifiers);
         QApplication::sendEvent(skin, &event);
         // The refresh's 1 ms tick polls the button.
-        PollMouse();
+        pollMouse();
         // What the press asked of the render has been taken.
         ASSERT_TRUE(waitForDeckRequests());
     }

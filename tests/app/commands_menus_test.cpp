@@ -47,7 +47,7 @@ void collect(const QMenu* menu, const QString& prefix, std::map<std::string, con
 std::map<std::string, const QAction*> itemsOf(int position)
 {
     static std::vector<std::unique_ptr<QMenu>> keep;
-    keep.push_back(BuildPopupMenu(position, nullptr));
+    keep.push_back(buildPopupMenu(position, nullptr));
     std::map<std::string, const QAction*> items;
     collect(keep.back().get(), "", items);
     return items;
@@ -58,7 +58,7 @@ TEST_F(CommandsMenusTest, EveryMenuItemNamesACommandOfTheTable)
     const char* titles[8] = {"File", "Options", "Help", "&PlayList", "&RecordList", "&Deck", "&Archivelist", "WaveDisplay"};
     int total = 0;
     for (int position = 0; position < 8; ++position) {
-        EXPECT_STREQ(MenuTitle(position), titles[position]);
+        EXPECT_STREQ(menuTitle(position), titles[position]);
         for (const auto& [text, action] : itemsOf(position)) {
             ++total;
             const int id = action->data().toInt();
@@ -91,9 +91,9 @@ TEST_F(CommandsMenusTest, CheckMarksFollowTheOptions)
             EXPECT_EQ(checked(OptionsMenu, commits[i]), i == mode);
     }
     EXPECT_FALSE(checked(OptionsMenu, "Auto DJ"));
-    ToggleAutoDj();
+    toggleAutoDj();
     EXPECT_TRUE(checked(OptionsMenu, "Auto DJ"));
-    ToggleAutoDj();
+    toggleAutoDj();
     Settings.popupHelp = 1;
     EXPECT_TRUE(checked(OptionsMenu, "Popup Help"));
     // Loop Selection follows the deck the menu is opened over.
@@ -107,7 +107,7 @@ TEST_F(CommandsMenusTest, CheckMarksFollowTheOptions)
 TEST_F(CommandsMenusTest, MenuItemsAreDrawnInTheSkinLook)
 {
     Settings.popupHelp = 1;
-    std::unique_ptr<QMenu> menu = BuildPopupMenu(OptionsMenu, TheMainWindow);
+    std::unique_ptr<QMenu> menu = buildPopupMenu(OptionsMenu, TheMainWindow);
     menu->popup(QPoint(100, 100));
     QAction* help = nullptr;
     for (QAction* a : menu->actions())
@@ -125,7 +125,7 @@ TEST_F(CommandsMenusTest, MenuItemsAreDrawnInTheSkinLook)
     EXPECT_NE(QColor(picture.pixel(highlighted.left() + 5, highlighted.center().y())), QColor(210, 210, 255));
     // A checked item shows the skin's check picture at its left edge.
     const QRect checkedItem = menu->actionGeometry(help);
-    const QImage& check = SkinPicture(1169);
+    const QImage& check = skinPicture(1169);
     const QImage drawn = picture.copy(checkedItem.left(), checkedItem.top() + (checkedItem.height() - check.height()) / 2,
                                       check.width(), check.height());
     EXPECT_EQ(drawn.convertToFormat(QImage::Format_RGB32), check.convertToFormat(QImage::Format_RGB32));
@@ -202,13 +202,13 @@ TEST_F(CommandsMenusTest, DeckCommandsNeedTheirDeckUnderTheMouse)
 {
     loadDeckWith(1, 4.0);
     HoveredControl = 40;
-    RunMainCommand(Command::Spinback);
+    runMainCommand(Command::Spinback);
     EXPECT_EQ(decks[1].speed, 0.0);
     HoveredControl = 18;
-    RunMainCommand(Command::Spinback);
+    runMainCommand(Command::Spinback);
     EXPECT_EQ(decks[1].speed, -5.0);
     HoveredControl = 97;
-    RunMainCommand(Command::Spinout);
+    runMainCommand(Command::Spinout);
     EXPECT_EQ(decks[1].speed, 10.0);
 
     // Loop Selection on Deck B: a set region starts playing, a second time stops the loop.
@@ -216,24 +216,24 @@ TEST_F(CommandsMenusTest, DeckCommandsNeedTheirDeckUnderTheMouse)
     mixer.toneArmHeld[1] = 1;
     decks[1].loopStart = decks[1].startPos + 4000.0;
     decks[1].loopEnd = decks[1].startPos + 90000.0;
-    RunMainCommand(Command::LoopSelection);
+    runMainCommand(Command::LoopSelection);
     ASSERT_TRUE(waitForDeckRequests());
     EXPECT_TRUE(decks[1].loopOn);
     EXPECT_DOUBLE_EQ(decks[1].playPos, decks[1].startPos + 4000.0);
-    RunMainCommand(Command::LoopSelection);
+    runMainCommand(Command::LoopSelection);
     EXPECT_FALSE(decks[1].loopOn);
-    RunMainCommand(Command::ClearSelection);
+    runMainCommand(Command::ClearSelection);
     EXPECT_EQ(decks[1].loopStart, 0.0);
     mixer.toneArmHeld[1] = 0;
 
     // Cross Fade goes toward the side the cross-fader is not on.
     setCrossFader(0.2);
-    RunMainCommand(Command::CrossFade);
+    runMainCommand(Command::CrossFade);
     EXPECT_EQ(autoCross, 1u);
     setCrossFader(0.5);
-    RunMainCommand(Command::CrossFade);
+    runMainCommand(Command::CrossFade);
     EXPECT_EQ(autoCross, 2u);
-    EXPECT_FALSE(RunMainCommand(Command(12345)));
+    EXPECT_FALSE(runMainCommand(Command(12345)));
 }
 
 TEST_F(CommandsMenusTest, LoadCommitAndAutoScanCommands)
@@ -246,7 +246,7 @@ TEST_F(CommandsMenusTest, LoadCommitAndAutoScanCommands)
                  {Command::LoadCommitAuto, 2, 1, 65536}};
     for (const auto& c : cases) {
         Settings.pumpInterval = 0;
-        RunMainCommand(c.command);
+        runMainCommand(c.command);
         EXPECT_EQ(Settings.loadCommitMode, c.mode);
         EXPECT_EQ(Settings.pumpWhileLoading, c.pump);
         // The loader reads its own copy, and it follows.
@@ -257,15 +257,15 @@ TEST_F(CommandsMenusTest, LoadCommitAndAutoScanCommands)
             EXPECT_EQ(engineOptions.pumpInterval.load(), c.interval);
         }
     }
-    RunMainCommand(Command::AutoScanOff);
+    runMainCommand(Command::AutoScanOff);
     EXPECT_EQ(Settings.autoScanEnabled, 0u);
-    RunMainCommand(Command::AutoScanFast);
+    runMainCommand(Command::AutoScanFast);
     EXPECT_EQ(Settings.autoScanEnabled, 1u);
     EXPECT_EQ(Settings.autoScanSpeed, 10u);
-    RunMainCommand(Command::AutoScanSlow);
+    runMainCommand(Command::AutoScanSlow);
     EXPECT_EQ(Settings.autoScanSpeed, 1u);
     const uint32_t help = Settings.popupHelp;
-    RunMainCommand(Command::PopupHelp);
+    runMainCommand(Command::PopupHelp);
     EXPECT_NE(Settings.popupHelp, help);
 }
 
@@ -282,7 +282,7 @@ TEST_F(CommandsMenusTest, AboutBoxIsTemplate4401)
         }
     });
     closer.start(10);
-    RunMainCommand(Command::About);
+    runMainCommand(Command::About);
     EXPECT_EQ(templateId, 4401);
     EXPECT_EQ(caption.toStdString(), AboutCaption);
 }
@@ -301,7 +301,7 @@ TEST_F(CommandsMenusTest, RecordingCoversTheRecordingsListWithItsLamp)
     press(30, 580);  // the record button
     release(30, 580);
     ASSERT_TRUE(Recorder.recording);
-    const QImage lamp = SkinPicture(1177).convertToFormat(QImage::Format_RGB32);
+    const QImage lamp = skinPicture(1177).convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(BackBuffer.copy(13, 563, lamp.width(), lamp.height()).convertToFormat(QImage::Format_RGB32), lamp);
     press(30, 580);
     release(30, 580);

@@ -2,7 +2,7 @@
 #include "app/ControllerMappings.h"
 #include "app/MidiMapping.h"
 #include "app/SkinControl.h"
-#include "tests/support/TestHome.h"
+#include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
 

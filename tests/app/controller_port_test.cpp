@@ -10,7 +10,7 @@
 #include "engine/DeckLoader.h"
 #include "engine/MixerState.h"
 #include "engine/Transport.h"
-#include "tests/support/SoundServers.h"
+#include "tests/support/sound_servers.h"
 
 #include <rtmidi/RtMidi.h>
 
@@ -30,7 +30,7 @@ constexpr const char* PortName = "scripted controller";
 // Both sides of the controller: its messages in and its lights out.
 bool portsOpen()
 {
-    const std::vector<std::string> open = OpenControllerPorts();
+    const std::vector<std::string> open = openControllerPorts();
     return std::count_if(open.begin(), open.end(), [](const std::string& n) { return n.find(PortName) != std::string::npos; }) == 2;
 }
 
@@ -94,7 +94,7 @@ TEST_F(ShellRun, AScriptedControllerPlaysDeckAAndMovesTheFaders)
     armToStart(DeckA);
     ASSERT_EQ(decks[0].playing.load(), 0u);
     ASSERT_TRUE(pumpUntil(portsOpen, 5000)) << "the program did not find the controller's ports";
-    const std::vector<std::string> errors = ControllerMappingErrors();
+    const std::vector<std::string> errors = controllerMappingErrors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("scripted.map: line 6: ", 0), 0u) << errors[0];
 
@@ -118,8 +118,8 @@ TEST_F(ShellRun, AScriptedControllerPlaysDeckAAndMovesTheFaders)
     ASSERT_TRUE(pumpUntil([&] { return SkinControls[Skin::PitchFaderA].value == meant; }, 3000))
         << SkinControls[Skin::PitchFaderA].value;
     const double pitch = decks[0].pitch;
-    SetControlValue(Skin::PitchFaderA, meant);
-    ApplyControlValue(Skin::PitchFaderA);
+    setControlValue(Skin::PitchFaderA, meant);
+    applyControlValue(Skin::PitchFaderA);
     EXPECT_EQ(decks[0].pitch.load(), pitch);
 
     // Stopped again by the same button.
@@ -133,5 +133,5 @@ TEST_F(ShellRun, AScriptedControllerPlaysDeckAAndMovesTheFaders)
         EXPECT_EQ(shown.received, expected);
     }
     ASSERT_TRUE(exitRun());
-    EXPECT_TRUE(OpenControllerPorts().empty());
+    EXPECT_TRUE(openControllerPorts().empty());
 }

@@ -4,7 +4,7 @@
 // knows it.
 #include "app/FileHandover.h"
 #include "app/SingleInstance.h"
-#include "tests/support/OwnNetworkNamespace.h"
+#include "tests/support/own_network_namespace.h"
 
 #include <gtest/gtest.h>
 
@@ -37,10 +37,10 @@ bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 10000)
     return true;
 }
 
-// A second copy on its own thread: HandOverFiles waits for the answer of this one.
+// A second copy on its own thread: handOverFiles waits for the answer of this one.
 bool handOverWhilePumping(const Paths& paths)
 {
-    auto sent = std::async(std::launch::async, [paths] { return HandOverFiles(paths); });
+    auto sent = std::async(std::launch::async, [paths] { return handOverFiles(paths); });
     EXPECT_TRUE(pumpUntil([&] { return sent.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
     return sent.get();
 }
@@ -51,10 +51,10 @@ TEST(FileHandover, PathsReachTheRunningCopyWholeAndBadMessagesDeliverNothing)
 {
     if (testsupport::runInOwnNetworkNamespace())
         return;
-    if (!AcquireSingleInstance())
+    if (!acquireSingleInstance())
         GTEST_SKIP() << "a copy of the program holds the instance name here (no namespace of our own)";
     std::vector<Paths> batches;
-    AcceptHandedOverFiles({"/own/first.wav"}, [&](const Paths& paths) { batches.push_back(paths); });
+    acceptHandedOverFiles({"/own/first.wav"}, [&](const Paths& paths) { batches.push_back(paths); });
     ASSERT_EQ(batches, std::vector<Paths>{{"/own/first.wav"}}) << "the copy's own files come first, at once";
 
     const Paths sent = {"/music/a b.mp3", "/music/caf\xC3\xA9.flac", "/music/" + std::string(900, 'x') + ".wav"};
@@ -67,7 +67,7 @@ TEST(FileHandover, PathsReachTheRunningCopyWholeAndBadMessagesDeliverNothing)
 
     // A message beyond the limit: the connection closes without an answer.
     auto flood = std::async(std::launch::async, [] {
-        const int fd = ConnectToRunningCopy();
+        const int fd = connectToRunningCopy();
         if (fd < 0)
             return std::string("no connection");
         std::string chunk(65536, 'y');
@@ -106,7 +106,7 @@ TEST(FileHandover, PathsReachTheRunningCopyWholeAndBadMessagesDeliverNothing)
     pumpUntil([] { return false; }, 200);
     EXPECT_EQ(batches.size(), 5u) << "nothing else arrived";
 
-    StopAcceptingHandedOverFiles();
-    ReleaseSingleInstance();
-    EXPECT_FALSE(HandOverFiles({"/music/late.wav"})) << "no copy listens";
+    stopAcceptingHandedOverFiles();
+    releaseSingleInstance();
+    EXPECT_FALSE(handOverFiles({"/music/late.wav"})) << "no copy listens";
 }

@@ -1,11 +1,11 @@
 // The file-list rows on the skin: names without their extension in white, the selected
-// picture, nothing over the recording display while recording, and SelectRow.
+// picture, nothing over the recording display while recording, and selectRow.
 #include "app/BackBuffer.h"
 #include "app/FileListRows.h"
 #include "app/SkinBitmaps.h"
 #include "app/SkinControl.h"
 #include "engine/Recorder.h"
-#include "tests/support/TestHome.h"
+#include "tests/support/test_home.h"
 #include "ui/FileLists.h"
 
 #include <gtest/gtest.h>
@@ -31,40 +31,40 @@ protected:
     {
         static bool skin = false;
         if (!skin) {
-            LoadSkinBitmaps();
+            loadSkinBitmaps();
             skin = true;
         }
-        CreateBackBuffer();
+        createBackBuffer();
         std::filesystem::create_directories(testsupport::homePath("RECORDINGS"));
         std::filesystem::create_directories(testsupport::homePath("PLAYLIST"));
         for (const char* name : {"RECORDINGS/alpha.wav", "RECORDINGS/beta.wav", "PLAYLIST/set one.mxp"})
             std::ofstream(testsupport::homePath(name)) << "";
-        RefreshRecordings();
-        RefreshPlaylistFiles();
-        LayoutControls(int(RecordingsList.count), int(SavedPlaylistList.count));
+        refreshRecordings();
+        refreshPlaylistFiles();
+        layoutControls(int(RecordingsList.count), int(SavedPlaylistList.count));
     }
 };
 
 TEST_F(FileListRows, RowsShowTheNamesAndTheSelection)
 {
-    DrawRecordingsRows();
-    DrawPlaylistFileRows();
+    drawRecordingsRows();
+    drawPlaylistFileRows();
     if (std::getenv("MIXORA_SAVE_ROWS"))
         BackBuffer.save(std::getenv("MIXORA_SAVE_ROWS"));
     const QRect row0(20, 410, 180, 16), row1(20, 426, 180, 16), row2(20, 442, 180, 16);
     EXPECT_GT(whitePixels(BackBuffer, row0), 20);
     EXPECT_GT(whitePixels(BackBuffer, row1), 20);
-    EXPECT_EQ(whitePixels(BackBuffer, row2), whitePixels(SkinPicture(1000), row2));  // no item
+    EXPECT_EQ(whitePixels(BackBuffer, row2), whitePixels(skinPicture(1000), row2));  // no item
     EXPECT_GT(whitePixels(BackBuffer, QRect(713, 410, 180, 16)), 20);
 
     const QImage before = BackBuffer.copy(13, 426, 194, 16);
-    SelectRow(FileListId::Recordings, 1, false);
+    selectRow(FileListId::Recordings, 1, false);
     EXPECT_EQ(RecordingsList.selected[1], 1u);
     EXPECT_NE(BackBuffer.copy(13, 426, 194, 16), before);
-    SelectRow(FileListId::Recordings, 0, true);
+    selectRow(FileListId::Recordings, 0, true);
     EXPECT_EQ(RecordingsList.selected[0], 1u);
     EXPECT_EQ(RecordingsList.selected[1], 1u);
-    SelectRow(FileListId::Recordings, 5, false);  // empty row: nothing changes
+    selectRow(FileListId::Recordings, 5, false);  // empty row: nothing changes
     EXPECT_EQ(RecordingsList.selected[1], 1u);
     EXPECT_EQ(fileListRowOf(FileListId::PlaylistFiles, 85), 8);
     EXPECT_EQ(fileListRowControl(FileListId::Recordings, 3), 69);
@@ -72,13 +72,13 @@ TEST_F(FileListRows, RowsShowTheNamesAndTheSelection)
 
 TEST_F(FileListRows, NothingIsDrawnOverTheRecordingDisplay)
 {
-    CreateBackBuffer();
+    createBackBuffer();
     const QImage blank = BackBuffer.copy(13, 410, 194, 144);
     startRecording(testsupport::homePath("RECORDINGS/live.wav").c_str());
-    DrawRecordingsRows();
+    drawRecordingsRows();
     EXPECT_EQ(BackBuffer.copy(13, 410, 194, 144), blank);
     stopRecording();
-    DrawRecordingsRows();
+    drawRecordingsRows();
     EXPECT_NE(BackBuffer.copy(13, 410, 194, 144), blank);
 }
 

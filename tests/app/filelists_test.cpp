@@ -1,9 +1,9 @@
 // The recordings and saved play-lists lists: filling them from their folders, selection,
 // the scroll range, and their commands with the questions answered by a scripted user.
 #include "app/FileListCommands.h"
-#include "tests/support/ScriptedUser.h"
-#include "tests/support/TestHome.h"
-#include "tests/support/WavHeader.h"
+#include "tests/support/scripted_user.h"
+#include "tests/support/test_home.h"
+#include "tests/support/wav_header.h"
 #include "ui/FileLists.h"
 #include "ui/UserDialogs.h"
 
@@ -48,16 +48,16 @@ TEST_F(FileLists, OnlyWavFilesAreListedWithTheirDurations)
     std::ofstream(testsupport::homePath("RECORDINGS/broken.wav")) << "not a wav";
     std::filesystem::create_directories(testsupport::homePath("RECORDINGS/sub"));
     makeRecording("sub/deep.wav", 441);  // the lists do not enter sub-folders
-    RefreshRecordings();
+    refreshRecordings();
     EXPECT_EQ(recordingNames(), (std::vector<std::string>{"a.wav", "B.WAV", "broken.wav"}));
     EXPECT_EQ(RecordingsList.duration[0], 2050000000);
     EXPECT_EQ(RecordingsList.duration[1], 100000);
     EXPECT_EQ(RecordingsList.duration[2], 0);  // unreadable header
     EXPECT_EQ(std::string(RecordingsList.folder[0]), testsupport::homePath("RECORDINGS/").string());
 
-    // ListFolder with recursion counts accepted files only.
+    // listFolder with recursion counts accepted files only.
     std::vector<std::pair<int, std::string>> seen;
-    ListFolder(testsupport::homePath("RECORDINGS/").string(), "MP3 WAV ",
+    listFolder(testsupport::homePath("RECORDINGS/").string(), "MP3 WAV ",
                [&](int item, const std::string&, const std::string&, const std::string& name, bool accepted) {
                    if (accepted)
                        seen.emplace_back(item, name);
@@ -73,7 +73,7 @@ TEST_F(FileLists, SelectionScrollRangeAndTheCapacity)
 {
     for (int i = 0; i < 12; ++i)
         makeRecording("r" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".wav", 10);
-    RefreshRecordings();
+    refreshRecordings();
     EXPECT_EQ(fileListScrollMax(RecordingsList), 3u);
     EXPECT_TRUE(selectFileListRow(RecordingsList, 3, false));
     EXPECT_TRUE(selectFileListRow(RecordingsList, 5, true));
@@ -94,7 +94,7 @@ TEST_F(FileLists, SelectionScrollRangeAndTheCapacity)
     // More files than the list holds: the rest is not listed, and count stays in range.
     for (int i = 0; i < 1005; ++i)
         std::ofstream(testsupport::homePath("PLAYLIST/p" + std::to_string(10000 + i) + ".mxp")) << "";
-    RefreshPlaylistFiles();
+    refreshPlaylistFiles();
     EXPECT_EQ(SavedPlaylistList.count, 1000u);
     EXPECT_EQ(std::string(SavedPlaylistList.name[999]), "p10999.mxp");
 }
@@ -103,7 +103,7 @@ TEST_F(FileLists, RenameAsksUntilTheNameIsValidAndNeverReplacesAnotherRecording)
 {
     makeRecording("take one.wav", 10);
     makeRecording("keep.wav", 20);
-    RefreshRecordings();
+    refreshRecordings();
     ASSERT_EQ(recordingNames(), (std::vector<std::string>{"keep.wav", "take one.wav"}));
     RecordingsList.selected[1] = 1;
     ScriptedUser user;
@@ -130,7 +130,7 @@ TEST_F(FileLists, DeletePropertiesAndSelectAllOfTheRecordings)
     makeRecording("a.wav", 44100 * 205);
     makeRecording("b.wav", 10);
     makeRecording("c.wav", 10);
-    RefreshRecordings();
+    refreshRecordings();
     RecordingsList.selected[0] = 1;
     ScriptedUser user;
     user.answer(0);
@@ -171,7 +171,7 @@ TEST_F(FileLists, DeletingPlaylistFiles)
 {
     for (const char* name : {"one.mxp", "two.mxp", "three.mxp"})
         std::ofstream(testsupport::homePath(std::string("PLAYLIST/") + name)) << "";
-    RefreshPlaylistFiles();
+    refreshPlaylistFiles();
     ASSERT_EQ(SavedPlaylistList.count, 3u);
     SavedPlaylistList.selected[1] = 1;  // three.mxp
     ScriptedUser user;

@@ -92,7 +92,7 @@ TEST_F(KeyMapTest, DeleteActsOnTheListOfThePressedControl)
 
     // A press on a recordings row makes the key act on the recordings.
     RecordingsList.selected[0] = 0;
-    RefreshRecordings();
+    refreshRecordings();
     asked.clear();
     move(50, 418);
     press(50, 418);
@@ -149,7 +149,7 @@ TEST_F(KeyMapTest, DeckKeysActOnTheMonitoredDeck)
     for (const auto& p : presets) {
         key(p.key);
         EXPECT_DOUBLE_EQ(mixer.crossFader, p.value);
-        EXPECT_DOUBLE_EQ(ControlValue(36), p.value);
+        EXPECT_DOUBLE_EQ(controlValue(36), p.value);
     }
     // The nudge keys act while held.
     QTest::keyPress(TheMainWindow, Qt::Key_Period);
@@ -172,7 +172,7 @@ TEST_F(KeyMapTest, FadeKeysNeedALevelFaderUnderTheMouse)
     move(fader.x(), fader.y());
     key(Qt::Key_O);
     EXPECT_EQ(decks[1].autoFade, 2u);
-    EXPECT_DOUBLE_EQ(ControlValue(35), 0.0);
+    EXPECT_DOUBLE_EQ(controlValue(35), 0.0);
 }
 
 }  // namespace

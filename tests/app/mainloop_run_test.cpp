@@ -59,7 +59,7 @@ TEST_F(ShellRun, ClosingWhileAudioPlaysEndsOnlyAfterTheDevicesAreClosed)
     ASSERT_TRUE(quit);
     EXPECT_TRUE(ackBeforeQuit);
     EXPECT_TRUE(closedBeforeQuit);
-    StopApplication();
+    stopApplication();
     // The recording was finished on the way out: its sizes match the file.
     EXPECT_FALSE(Recorder.recording);
     const auto size = std::filesystem::file_size(recording);
@@ -92,7 +92,7 @@ TEST_F(ShellRun, LostDeviceIsNamedAndRestartAudioBringsItBack)
         << TheMainWindow->statusText(4).toStdString();
 
     setVirtualDevicesGone(false);
-    RunMainCommand(Command::RestartAudio);
+    runMainCommand(Command::RestartAudio);
     ASSERT_TRUE(pumpUntil([] { return audioIsOpen(); }, 3000));
     const uint64_t played = audioCounters.masterBlocksPlayed;
     EXPECT_TRUE(pumpUntil([&] { return audioCounters.masterBlocksPlayed > played + 3; }, 3000));
@@ -130,8 +130,8 @@ TEST_F(ShellRun, AutoDjLoadsTheNextEntryAtTheTwentySecondMarkAndCrossFades)
     ASSERT_TRUE(pumpUntil([] { return decks[0].loadComplete != 0; }, 5000));
     armToStart(DeckA);  // the arm onto the record, then start
     toggleStartStop(DeckA);
-    ClearAutoDjRun();
-    ToggleAutoDj();
+    clearAutoDjRun();
+    toggleAutoDj();
     ASSERT_EQ(AutoDjState.enabled.load(), 1u);
 
     // Watched every millisecond, also inside the nested pumps of the load.

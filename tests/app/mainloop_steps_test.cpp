@@ -24,8 +24,8 @@ class MainLoopSteps : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetMainLoop();
-        ResetAutoDj();
+        resetMainLoop();
+        resetAutoDj();
         ThePlaylist = Playlist{};
         resetDeck(decks[0], DeckA);
         resetDeck(decks[1], DeckB);
@@ -33,7 +33,7 @@ protected:
         pendingLoads[1] = PendingLoad{};
         autoCross = 0;
         Settings = SettingsRecord{};
-        SetDefaultSettings(Settings);
+        setDefaultSettings(Settings);
         Settings.masterDevice = 0;
     }
     void TearDown() override
@@ -43,8 +43,8 @@ protected:
         Recorder.recording = false;
         Recorder.recordStopSent = false;
         Recorder.recordStopAuto = false;
-        ResetMainLoop();
-        ResetAutoDj();
+        resetMainLoop();
+        resetAutoDj();
     }
 
     static void entries(int n)
@@ -63,35 +63,35 @@ TEST_F(MainLoopSteps, QuitArrivesAfterWhatWasPostedBeforeIt)
 {
     bool earlier = false;
     QMetaObject::invokeMethod(qApp, [&] { earlier = true; }, Qt::QueuedConnection);
-    PostQuitMessage();
+    postQuitMessage();
     int passes = 0;
-    while (!PumpAndIdle() && ++passes < 100) {
+    while (!pumpAndIdle() && ++passes < 100) {
     }
     EXPECT_LT(passes, 100);
     EXPECT_TRUE(earlier);
-    ResetMainLoop();
-    EXPECT_EQ(PumpAndIdle(), 0);
+    resetMainLoop();
+    EXPECT_EQ(pumpAndIdle(), 0);
 }
 
 TEST_F(MainLoopSteps, ExitAndRestartCompleteWithNoDeviceOpen)
 {
     AudioRestartRequested = 1;
     Settings.pendingBlockBytes = 2048;
-    HousekeepingTick();
+    housekeepingTick();
     EXPECT_EQ(AudioRestartRequested.load(), 0u);  // reopened (to no device) at once
     EXPECT_EQ(Settings.blockBytes, 2048u);
 
     ExitRequested = 1;
-    HousekeepingTick();
+    housekeepingTick();
     EXPECT_EQ(Handshake.quitPosted.load(), 1u);
     int passes = 0;
-    while (!PumpAndIdle() && ++passes < 100) {
+    while (!pumpAndIdle() && ++passes < 100) {
     }
     EXPECT_LT(passes, 100);
     // Only one quit: later ticks post nothing more.
-    HousekeepingTick();
-    ResetMainLoop();
-    EXPECT_EQ(PumpAndIdle(), 0);
+    housekeepingTick();
+    resetMainLoop();
+    EXPECT_EQ(pumpAndIdle(), 0);
 }
 
 TEST_F(MainLoopSteps, NearEndMarkIsTwentySecondsBeforeTheEnd)
@@ -100,10 +100,10 @@ TEST_F(MainLoopSteps, NearEndMarkIsTwentySecondsBeforeTheEnd)
     decks[0].hasAudio = 1;
     decks[0].endPos = 10000000.0;
     decks[0].playPos = 10000000.0 - 3528000.0;
-    AutoDjRefreshStep();
+    autoDjRefreshStep();
     EXPECT_EQ(AutoDjState.deckAEnding.load(), 0u);
     decks[0].playPos = 10000000.0 - 3528000.0 + 4;
-    AutoDjRefreshStep();
+    autoDjRefreshStep();
     EXPECT_EQ(AutoDjState.deckAEnding.load(), 1u);
     EXPECT_EQ(AutoDjState.deckBEnding.load(), 0u);  // Deck B has no audio
     // Nothing is watched while Auto DJ is off.
@@ -111,7 +111,7 @@ TEST_F(MainLoopSteps, NearEndMarkIsTwentySecondsBeforeTheEnd)
     decks[1].hasAudio = 1;
     decks[1].endPos = 100.0;
     decks[1].playPos = 99.0;
-    AutoDjRefreshStep();
+    autoDjRefreshStep();
     EXPECT_EQ(AutoDjState.deckBEnding.load(), 0u);
 }
 
@@ -144,7 +144,7 @@ TEST_F(MainLoopSteps, EndingDeckSendsTheNextEntryToTheOtherDeck)
         (c.deckAEnds ? AutoDjState.deckBEnding : AutoDjState.deckAEnding) = 1;  // cleared by the step
         (c.deckAEnds ? AutoDjState.deckBHandled : AutoDjState.deckAHandled) = 1;
         const int next = c.deckAEnds ? 1 : 0;
-        AutoDjIdleStep();
+        autoDjIdleStep();
         SCOPED_TRACE(c.name);
         EXPECT_EQ((c.deckAEnds ? AutoDjState.deckAHandled : AutoDjState.deckBHandled).load(), 1u);
         // At the end of the list the other deck keeps its mark: cleared, its track (still past
@@ -166,7 +166,7 @@ TEST_F(MainLoopSteps, EndingDeckSendsTheNextEntryToTheOtherDeck)
         }
         // A second pass does nothing more.
         autoCross = 0;
-        AutoDjIdleStep();
+        autoDjIdleStep();
         EXPECT_EQ(autoCross.load(), 0u);
     }
 }
@@ -200,7 +200,7 @@ TEST_F(MainLoopSteps, RecordingEndsByItselfOnlyWhenTheRunIsOver)
         AutoDjState.listFinished = c.finished;
         decks[0].playing = c.playingA;
         SkinControls[61].currentImage = c.armOut ? 39 + 10 : 39 + 9;
-        IdleWork();
+        idleWork();
         EXPECT_EQ(Recorder.recordStopAuto.load(), c.stops);
         EXPECT_EQ(Recorder.recordStopSent.load(), c.stops || c.sent);
     }
@@ -210,10 +210,10 @@ TEST_F(MainLoopSteps, ToggleAutoDjSetsAutoStartAndClearsTheLamp)
 {
     autoStartOnLoad = 0;
     AutoDjState.lampPhase = 1;
-    ToggleAutoDj();
+    toggleAutoDj();
     EXPECT_EQ(AutoDjState.enabled.load(), 1u);
     EXPECT_EQ(AutoDjState.lampPhase.load(), 0u);
     EXPECT_EQ(autoStartOnLoad.load(), 1u);
-    ToggleAutoDj();
+    toggleAutoDj();
     EXPECT_EQ(AutoDjState.enabled.load(), 0u);
 }

@@ -18,7 +18,7 @@
 #include "engine/WavFile.h"
 #include "library/Playlist.h"
 #include "library/PlaylistFile.h"
-#include "tests/support/TestHome.h"
+#include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
 
@@ -238,9 +238,9 @@ void runSteppedLive(const std::string& list, const std::string& capture)
     setenv("MIXORA_AUDIO_CAPTURE", capture.c_str(), 1);
     setVirtualAudioManual(true);
     ScopedUserDialogResponder answer([](const UserDialogRequest&) { return UserDialogReply{0, std::nullopt}; });
-    StartApplication();
-    StopRefresh();
-    ResetRefreshState();  // the ticks the refresh thread ran on its own clock are undone
+    startApplication();
+    stopRefresh();
+    resetRefreshState();  // the ticks the refresh thread ran on its own clock are undone
     ASSERT_TRUE(readPlaylistFile(list, ThePlaylist));
     QTest::keyClick(TheMainWindow, Qt::Key_A);  // Auto DJ on
     ASSERT_EQ(AutoDjState.enabled.load(), 1u);
@@ -249,10 +249,10 @@ void runSteppedLive(const std::string& list, const std::string& capture)
     uint64_t played = 0;
     auto heard = [](int d) { return decks[d].playing && decks[d].hasAudio && !decks[d].ended; };
     for (uint64_t ms = 1; ms < 200000; ++ms) {
-        PumpPendingAndIdle();  // the stepped clock waits for no wall-clock time
-        RefreshTick();
+        pumpPendingAndIdle();  // the stepped clock waits for no wall-clock time
+        refreshTick();
         if (ms % 500 == 0)
-            HousekeepingTick();
+            housekeepingTick();
         for (; played + blockFrames <= ms * 44100 / 1000; played += blockFrames)
             advanceVirtualAudio(1);
         if (AutoDjState.listFinished && !heard(0) && !heard(1))
@@ -261,7 +261,7 @@ void runSteppedLive(const std::string& list, const std::string& capture)
     advanceVirtualAudio(Settings.blockCount);
     closeAudio(AudioHandle);
     AudioHandle = nullptr;
-    StopApplication();
+    stopApplication();
     setVirtualAudioManual(false);
     unsetenv("MIXORA_AUDIO_CAPTURE");
 }

@@ -57,20 +57,20 @@ TEST_F(MouseClicksTest, DoubleClicksResetPitchAndReturnTheArm)
 {
     loadDeckWith(0, 4.0);
     decks[0].playPos = decks[0].startPos + 50000.0;
-    SetControlValue(37, 0.2);
+    setControlValue(37, 0.2);
     decks[0].pitch = 1.3;
     const QPoint pitch = centreOf(37);
     move(pitch.x(), pitch.y());
     doubleClick(skin, pitch);
     EXPECT_DOUBLE_EQ(decks[0].pitch, 1.0);
-    EXPECT_DOUBLE_EQ(ControlValue(37), 0.5);
+    EXPECT_DOUBLE_EQ(controlValue(37), 0.5);
 
     // The arm's hit test needs the arm under the mouse with no button held.
-    SetControlValue(60, 0.0);
+    setControlValue(60, 0.0);
     int armX = -1, armY = -1;
     for (int y = 210; y < 400 && armX < 0; ++y)
         for (int x = 295; x <= 319 && armX < 0; ++x)
-            if (ControlAt(x, y) == 60) {
+            if (controlAt(x, y) == 60) {
                 armX = x;
                 armY = y;
             }

@@ -28,7 +28,7 @@ TEST_F(MouseDragTest, FaderThumbsStopAtTheirTrackEnds)
     };
     for (const FaderCase& c : cases) {
         SCOPED_TRACE(c.control);
-        SetControlValue(c.control, 0.5);
+        setControlValue(c.control, 0.5);
         const SkinControl& s = SkinControls[c.control];
         const QPoint from = centreOf(c.control);
         move(from.x(), from.y());
@@ -75,13 +75,13 @@ TEST_F(MouseDragTest, KnobTurnsByTwoPercentPerPixelUpwards)
     for (const KnobCase& c : cases) {
         SCOPED_TRACE(c.control);
         Settings.knobSensitivity = c.sensitivity;
-        SetControlValue(c.control, c.start);
+        setControlValue(c.control, c.start);
         const QPoint at = centreOf(c.control);
         move(at.x(), at.y());
         press(at.x(), at.y());
         dragTo(at.x(), at.y(), at.x(), at.y() + c.dy, 5);
         release(at.x(), at.y() + c.dy);
-        EXPECT_NEAR(ControlValue(c.control), c.expected, 1e-9);
+        EXPECT_NEAR(controlValue(c.control), c.expected, 1e-9);
         const SkinControl& s = SkinControls[c.control];
         EXPECT_EQ(s.currentImage, uint32_t(std::lround(s.firstImage + c.expected * (s.lastImage - s.firstImage))));
     }
@@ -98,8 +98,8 @@ TEST_F(MouseDragTest, SelectionDraggedLeftOverItsStartSwapsItsEnds)
     press(100, 60);
     dragTo(100, 60, 50, 60, 5);
     release(50, 60);
-    EXPECT_DOUBLE_EQ(decks[0].loopStart, StripPosition(DeckA, 50));
-    EXPECT_DOUBLE_EQ(decks[0].loopEnd, StripPosition(DeckA, 100));
+    EXPECT_DOUBLE_EQ(decks[0].loopStart, stripPosition(DeckA, 50));
+    EXPECT_DOUBLE_EQ(decks[0].loopEnd, stripPosition(DeckA, 100));
     // A drag keeps the region: the play position stays.
     EXPECT_DOUBLE_EQ(decks[0].playPos, playBefore);
 
@@ -109,13 +109,13 @@ TEST_F(MouseDragTest, SelectionDraggedLeftOverItsStartSwapsItsEnds)
     press(75, 60);
     dragTo(75, 60, 20, 60, 5);
     release(20, 60);
-    EXPECT_DOUBLE_EQ(decks[0].loopStart, StripPosition(DeckA, 50));
-    EXPECT_DOUBLE_EQ(decks[0].loopEnd, StripPosition(DeckA, 100));
+    EXPECT_DOUBLE_EQ(decks[0].loopStart, stripPosition(DeckA, 50));
+    EXPECT_DOUBLE_EQ(decks[0].loopEnd, stripPosition(DeckA, 100));
     move(200, 60);
     press(200, 60);
     release(200, 60);
-    EXPECT_DOUBLE_EQ(decks[0].playPos, StripPosition(DeckA, 200));
-    EXPECT_NEAR(ControlValue(60), 0.55 + 0.45 * 200.0 / 348.0, 1e-9);
+    EXPECT_DOUBLE_EQ(decks[0].playPos, stripPosition(DeckA, 200));
+    EXPECT_NEAR(controlValue(60), 0.55 + 0.45 * 200.0 / 348.0, 1e-9);
 }
 
 // A point of the resting arm far enough from its pivot for the hit test to find it.
@@ -124,7 +124,7 @@ QPoint armPoint(int n)
     for (int y = 147 + 61; y < 147 + 250; ++y)
         for (int dx = -12; dx <= 12; ++dx) {
             const int x = (n == 60 ? 307 : 868) + dx;
-            if (ControlAt(x, y) == n)
+            if (controlAt(x, y) == n)
                 return {x, y};
         }
     return {-1, -1};
@@ -147,7 +147,7 @@ TEST_F(MouseDragTest, ArmReleasedOnTheRecordSeeksThere)
 
     for (double target : {0.3, 0.77}) {
         SCOPED_TRACE(target);
-        SetControlValue(60, 0.0);
+        setControlValue(60, 0.0);
         mixer.toneArm[0] = 0.0;
         const QPoint grip = armPoint(60);
         ASSERT_GE(grip.x(), 0);
@@ -157,7 +157,7 @@ TEST_F(MouseDragTest, ArmReleasedOnTheRecordSeeksThere)
         dragTo(grip.x(), grip.y(), to.x(), to.y(), 6);
         EXPECT_TRUE(mixer.toneArmHeld[0]);
         release(to.x(), to.y());
-        const double v = ControlValue(60);
+        const double v = controlValue(60);
         EXPECT_NEAR(v, target, 0.01);
         EXPECT_DOUBLE_EQ(mixer.toneArm[0], v);
         EXPECT_FALSE(mixer.toneArmHeld[0]);

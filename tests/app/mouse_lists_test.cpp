@@ -7,7 +7,7 @@
 #include "app/SkinMouse.h"
 #include "app/SkinPointer.h"
 #include "library/Playlist.h"
-#include "tests/support/SpecialFiles.h"
+#include "tests/support/special_files.h"
 #include "ui/UserDialogs.h"
 
 #include <QDropEvent>
@@ -34,7 +34,7 @@ protected:
         }
         ThePlaylist.count = uint32_t(n);
         PlaylistModified = false;
-        RedrawPlaylistPanel();
+        redrawPlaylistPanel();
     }
 
     static int rowY(int row) { return 410 + 16 * row + 8; }

@@ -14,7 +14,7 @@
 #include "engine/Recorder.h"
 #include "engine/Transport.h"
 #include "library/Playlist.h"
-#include "tests/support/TestHome.h"
+#include "tests/support/test_home.h"
 #include "ui/UserDialogs.h"
 
 #include <QThread>
@@ -28,8 +28,8 @@ protected:
     void SetUp() override
     {
         SkinTest::SetUp();
-        ResetRefreshState();
-        ForgetDrawnDisplays();
+        resetRefreshState();
+        forgetDrawnDisplays();
         displayPeaks = DisplayPeaks{};
         resetDeck(decks[0], DeckA);
         resetDeck(decks[1], DeckB);
@@ -42,18 +42,18 @@ protected:
     {
         resetDeck(decks[0], DeckA);
         resetDeck(decks[1], DeckB);
-        ResetRefreshState();
+        resetRefreshState();
         SkinTest::TearDown();
     }
 
     static void ticks(int n)
     {
         for (int i = 0; i < n; ++i)
-            RefreshTick();
+            refreshTick();
     }
 
     static QRgb pixel(int x, int y) { return BackBuffer.pixel(x, y) | 0xff000000u; }
-    static QRgb picturePixel(int id, int x, int y) { return SkinPicture(id).pixel(x, y) | 0xff000000u; }
+    static QRgb picturePixel(int id, int x, int y) { return skinPicture(id).pixel(x, y) | 0xff000000u; }
 };
 
 }  // namespace
@@ -75,7 +75,7 @@ TEST_F(RefreshTest, MeterHeldAtFullScaleFallsToZeroInOneSecond)
 TEST_F(RefreshTest, HalfScaleLightsTheBottomFortyOneRowsOfItsBar)
 {
     displayPeaks.monitor.right = 0.5;  // pair 1, right bar: x = 356 + 45 + 31
-    DrawLevelMeters();
+    drawLevelMeters();
     const int x = 356 + 45 + 31 + 3;
     for (int y = 225; y < 225 + 81; ++y) {
         const QRgb expected = y >= 225 + 40 ? picturePixel(1171, 3, y - 225) : picturePixel(1000, x, y);
@@ -104,11 +104,11 @@ TEST_F(RefreshTest, TempoReadoutShowsTheTempoPlaying)
                           Case{0.0, 1.0, "0.00"}}) {
         decks[1].bpm = c.bpm;
         decks[1].speed = c.speed;
-        EXPECT_EQ(TempoReadoutText(DeckB), c.text);
+        EXPECT_EQ(tempoReadoutText(DeckB), c.text);
     }
     decks[0].bpm = 128.0;
     decks[0].speed = 1.05;
-    DrawTempoReadout(DeckA);
+    drawTempoReadout(DeckA);
     int red = 0;
     for (int y = 355; y < 367; ++y)
         for (int x = 26; x < 75; ++x) {
@@ -127,7 +127,7 @@ TEST_F(RefreshTest, BeatDisplayShowsOneSecondAroundThePlayPosition)
     decks[0].endPos = 1000.0;
     decks[0].playPos = 500.0;
     decks[0].hasAudio = 1;
-    DrawBeatDisplay();
+    drawBeatDisplay();
     EXPECT_EQ(pixel(400, 28), qRgb(255, 160, 160));
     EXPECT_EQ(pixel(400, 37), qRgb(255, 160, 160));  // ten rows from the top edge
     EXPECT_EQ(pixel(400, 38), qRgb(0, 0, 0));
@@ -136,16 +136,16 @@ TEST_F(RefreshTest, BeatDisplayShowsOneSecondAroundThePlayPosition)
 
     // Near the start only the columns from the start on are drawn.
     decks[0].playPos = 0.0;
-    DrawBeatDisplay();
+    drawBeatDisplay();
     EXPECT_EQ(pixel(349 + 115, 30), qRgb(0, 0, 0));
     EXPECT_EQ(pixel(349 + 117, 30), qRgb(255, 160, 160));
 
     // Once the last deck lost its audio the display is cleared once and then left alone.
     decks[0].hasAudio = 0;
-    DrawBeatDisplay();
+    drawBeatDisplay();
     EXPECT_EQ(pixel(400, 30), qRgb(0, 0, 0));
     BackBuffer.setPixel(400, 30, qRgb(1, 2, 3));
-    DrawBeatDisplay();
+    drawBeatDisplay();
     EXPECT_EQ(pixel(400, 30), qRgb(1, 2, 3));
     decks[0].overview = nullptr;
 }
@@ -158,7 +158,7 @@ TEST_F(RefreshTest, PlattersTurnAtNineTenthsOfARevolutionPerSecond)
     for (int i = 1; i <= 1000; ++i) {
         tick = uint32_t(i);
         const int before = RefreshState.platterFrame[0];
-        AnimateTurntables();
+        animateTurntables();
         redraws += RefreshState.platterFrame[0] != before;
     }
     EXPECT_NEAR(RefreshState.platterTurn[0], 0.9, 1e-9);
@@ -224,12 +224,12 @@ TEST_F(RefreshTest, LowDiskStopsARecordingOnceWithoutAQuestion)
     startRecording(path.c_str());
     ASSERT_TRUE(Recorder.recording);
     RefreshState.diskFreeMb = 50;
-    DrawRecordingIndicator();
+    drawRecordingIndicator();
     EXPECT_FALSE(Recorder.recording);
     ASSERT_EQ(asked.size(), 1u);  // no question, only the note that it stopped
     EXPECT_EQ(asked[0].kind, UserDialogKind::Message);
     EXPECT_EQ(asked[0].text, "RECORDING HAS STOPPED");
-    DrawRecordingIndicator();
+    drawRecordingIndicator();
     EXPECT_EQ(asked.size(), 1u);
 }
 
@@ -239,12 +239,12 @@ TEST_F(RefreshTest, ARecordingThatLosesBlocksSaysSoInTheDiskField)
 {
     MainWindow window;
     startRecording(testsupport::homePath("slow.wav").c_str());
-    ShowDiskAndMemoryStatus();
+    showDiskAndMemoryStatus();
     EXPECT_TRUE(window.statusText(4).startsWith("Disk (")) << window.statusText(4).toStdString();
     const std::vector<uint8_t> block(8192, 3);
     for (uint32_t n = 0; n < kRecordRingBytes / 8192 + 54; ++n)
         recordBlock(block.data(), block.size());
-    ShowDiskAndMemoryStatus();
+    showDiskAndMemoryStatus();
     EXPECT_EQ(window.statusText(4).toStdString(), "Disk slow: 2.5 s lost");  // 54 blocks
     stopRecording();
 }
@@ -268,12 +268,12 @@ TEST_F(RefreshTest, NothingMovesWhileTheAudioIsClosing)
 
 TEST_F(RefreshTest, RefreshThreadTicksAboutOncePerMillisecond)
 {
-    StartRefresh();
+    startRefresh();
     QThread::msleep(500);
-    StopRefresh();
+    stopRefresh();
     const uint32_t n = tick;
     EXPECT_GT(n, 250u);
     EXPECT_LT(n, 700u);
-    EXPECT_FALSE(RefreshRunning());
+    EXPECT_FALSE(refreshRunning());
     EXPECT_TRUE(RefreshGate.isSet());
 }

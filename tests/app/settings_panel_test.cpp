@@ -5,8 +5,8 @@
 #include "engine/MixerState.h"
 #include "engine/Recorder.h"
 #include "engine/ShellServices.h"
-#include "tests/support/ModalDriver.h"
-#include "tests/support/TestHome.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/test_home.h"
 #include "ui/SavedControls.h"
 #include "ui/Settings.h"
 #include "ui/UserDialogs.h"
@@ -28,14 +28,14 @@ using testsupport::ModalDriver;
 
 namespace {
 
-void choose(QDialog* panel, int list, int index) { ControlById<QComboBox>(panel, list)->setCurrentIndex(index); }
+void choose(QDialog* panel, int list, int index) { controlById<QComboBox>(panel, list)->setCurrentIndex(index); }
 
 class SettingsPanelTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         shellServices.controlValue = nullptr;
-        LoadSettings();
+        loadSettings();
         RestartNeeded = false;
         AudioRestartRequested = 0;
         Recorder.recording = false;
@@ -60,14 +60,14 @@ protected:
             else
                 testsupport::pressCloseBox(panel);
         });
-        SettingsPanel(nullptr);
+        settingsPanel(nullptr);
         ASSERT_TRUE(driver.acted);
         ASSERT_FALSE(driver.strayRejected);
     }
 
     static void typeSpeed(QDialog* panel, const char* text)
     {
-        auto* edit = ControlById<QLineEdit>(panel, 1140);
+        auto* edit = controlById<QLineEdit>(panel, 1140);
         edit->selectAll();
         QTest::keyClicks(edit, QString::fromUtf8(text));
     }
@@ -92,16 +92,16 @@ TEST_F(SettingsPanelTest, ShowsTheTemplate)
     runPanel(
         [&](QDialog* panel) {
             caption = panel->windowTitle();
-            tab = ControlById<QTabWidget>(panel, 1134)->tabText(0);
-            speed = ControlById<QLineEdit>(panel, 1140)->text();
+            tab = controlById<QTabWidget>(panel, 1134)->tabText(0);
+            speed = controlById<QLineEdit>(panel, 1140)->text();
             for (int id : {1135, 1138, 1143, 1152, 1154, 1155, 1147, 1148, 1149, 1151, 1139, 1142})
-                boxes.push_back(ControlById<QCheckBox>(panel, id)->text());
-            auto* filter = ControlById<QComboBox>(panel, 1136);
+                boxes.push_back(controlById<QCheckBox>(panel, id)->text());
+            auto* filter = controlById<QComboBox>(panel, 1136);
             filterEntries = filter->count();
             firstFilter = filter->itemText(0);
-            firstSize = ControlById<QComboBox>(panel, 1146)->itemText(0);
-            countIndex = ControlById<QComboBox>(panel, 1145)->currentIndex();
-            masterIndex = ControlById<QComboBox>(panel, 1144)->currentIndex();
+            firstSize = controlById<QComboBox>(panel, 1146)->itemText(0);
+            countIndex = controlById<QComboBox>(panel, 1145)->currentIndex();
+            masterIndex = controlById<QComboBox>(panel, 1144)->currentIndex();
         },
         1000);
     EXPECT_EQ(caption, " Mixora Settings Panel");
@@ -138,8 +138,8 @@ TEST_F(SettingsPanelTest, SpinStaysWithinFiveToThirty)
     QStringList seen;
     runPanel(
         [&](QDialog* panel) {
-            auto* edit = ControlById<QLineEdit>(panel, 1140);
-            auto arrows = ControlById(panel, 1141)->findChildren<QToolButton*>();
+            auto* edit = controlById<QLineEdit>(panel, 1140);
+            auto arrows = controlById(panel, 1141)->findChildren<QToolButton*>();
             QToolButton* up = arrows[0]->arrowType() == Qt::UpArrow ? arrows[0] : arrows[1];
             typeSpeed(panel, "29");
             QTest::mouseClick(up, Qt::LeftButton);

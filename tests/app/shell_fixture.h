@@ -1,12 +1,12 @@
 #pragma once
-// A whole run of the program inside the test process: StartApplication with every message
+// A whole run of the program inside the test process: startApplication with every message
 // answered and recorded, the main loop pumped until a condition holds, and the exit
 // through the real hand-shake (close the window, pump until the quit message, stop).
 #include "app/Application.h"
 #include "app/MainLoop.h"
 #include "app/MainWindow.h"
 #include "engine/WavFile.h"
-#include "tests/support/TestHome.h"
+#include "tests/support/test_home.h"
 #include "ui/Settings.h"
 #include "ui/UserDialogs.h"
 
@@ -32,7 +32,7 @@ inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs, bool* qu
     while (!done()) {
         if (clock.elapsed() > timeoutMs)
             return false;
-        if (PumpAndIdle()) {
+        if (pumpAndIdle()) {
             if (quit)
                 *quit = true;
             return done();
@@ -45,7 +45,7 @@ inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs, bool* qu
 inline void writeSettingsFile(const std::function<void(SettingsRecord&)>& change)
 {
     SettingsRecord record{};
-    SetDefaultSettings(record);
+    setDefaultSettings(record);
     change(record);
     std::FILE* f = std::fopen(testsupport::homePath("settings.dat").c_str(), "wb");
     ASSERT_NE(f, nullptr);
@@ -96,7 +96,7 @@ protected:
     {
         if (!std::filesystem::exists(testsupport::homePath("settings.dat")))
             writeSettingsFile([](SettingsRecord& s) { s.showLogoAtStart = 0; });
-        StartApplication();
+        startApplication();
         running_ = true;
     }
 
@@ -108,7 +108,7 @@ protected:
             TheMainWindow->close();
         bool quit = false;
         pumpUntil([] { return false; }, timeoutMs, &quit);
-        StopApplication();
+        stopApplication();
         running_ = false;
         return quit;
     }

@@ -20,8 +20,8 @@ using shelltest::ShellRun;
 namespace {
 
 struct SignalHandlers {
-    SignalHandlers() { InstallExitSignals(); }
-    ~SignalHandlers() { RemoveExitSignals(); }
+    SignalHandlers() { installExitSignals(); }
+    ~SignalHandlers() { removeExitSignals(); }
 };
 
 void fillEntries(int count)
@@ -86,7 +86,7 @@ TEST_F(ShellRun, SignalSavesAnUnnamedListAndTheNextStartSaysWhere)
     const fs::path saved = files[0].filename() == "Demo Playlist.mxp" ? files[1] : files[0];
     const std::string name = saved.stem().string();
     EXPECT_EQ(name.rfind("Unsaved ", 0), 0u) << name;
-    EXPECT_TRUE(IsValidName(name.c_str())) << name;
+    EXPECT_TRUE(isValidName(name.c_str())) << name;
     auto list = std::make_unique<Playlist>();
     ASSERT_TRUE(readPlaylistFile(saved.string(), *list));
     EXPECT_EQ(list->count, 3u);
@@ -97,7 +97,7 @@ TEST_F(ShellRun, SignalSavesAnUnnamedListAndTheNextStartSaysWhere)
     EXPECT_EQ(messagesTitled(UnsavedPlaylistTitle), 1);
     for (const Message& m : messages) {
         if (m.title == UnsavedPlaylistTitle) {
-            EXPECT_EQ(m.text, UnsavedPlaylistText(saved.string()));
+            EXPECT_EQ(m.text, unsavedPlaylistText(saved.string()));
         }
     }
     ASSERT_TRUE(exitRun());

@@ -20,8 +20,8 @@ protected:
     {
         // Painting takes a moment; the pictures never change, so once per suite.
         if (SkinBitmaps[0].isNull()) {
-            LoadSkinBitmaps();
-            CreateDrawingResources();
+            loadSkinBitmaps();
+            createDrawingResources();
         }
     }
 
@@ -32,18 +32,18 @@ protected:
         SkinPointer = SkinPointerState{};
         SkinPointer.pressedControl = NoControl;
         HoveredControl = NoControl;
-        CreateBackBuffer();
-        LayoutControls(0, 0);
-        DrawPicture(BackBuffer, 1000, 0, 0);
+        createBackBuffer();
+        layoutControls(0, 0);
+        drawPicture(BackBuffer, 1000, 0, 0);
     }
 
-    void TearDown() override { CloseHelpPopup(); }
+    void TearDown() override { closeHelpPopup(); }
 
     // The part of BackBuffer at r.
     static QImage backBufferPart(const QRect& r) { return BackBuffer.copy(r); }
     // The same part of a skin picture, as RGB32 for comparing with BackBuffer.
     static QImage picturePart(int id, const QRect& r)
     {
-        return SkinPicture(id).copy(r).convertToFormat(QImage::Format_RGB32);
+        return skinPicture(id).copy(r).convertToFormat(QImage::Format_RGB32);
     }
 };

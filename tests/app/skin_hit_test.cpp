@@ -51,21 +51,21 @@ class HitTestTable : public SkinTest, public ::testing::WithParamInterface<HitCa
 TEST_P(HitTestTable, FindsTheControl)
 {
     const HitCase& c = GetParam();
-    SetControlValue(60, c.armValue);
-    SetControlValue(61, c.armValue);
-    SetControlValue(31, c.faderA);
-    SetControlValue(36, 0.5);
+    setControlValue(60, c.armValue);
+    setControlValue(61, c.armValue);
+    setControlValue(31, c.faderA);
+    setControlValue(36, 0.5);
     SkinPointer.leftButtonDown = c.leftDown ? 1 : 0;
-    EXPECT_EQ(ControlAt(c.x, c.y), c.expected) << c.what;
+    EXPECT_EQ(controlAt(c.x, c.y), c.expected) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Skin, HitTestTable, ::testing::ValuesIn(HitCases));
 
 TEST_F(SkinTest, HitTestRemembersTheHoveredControl)
 {
-    EXPECT_EQ(HitTest(300, 430), 20);
+    EXPECT_EQ(hitTest(300, 430), 20);
     EXPECT_EQ(HoveredControl, 20);
-    EXPECT_EQ(HitTest(5, 590), 100);
+    EXPECT_EQ(hitTest(5, 590), 100);
     EXPECT_EQ(HoveredControl, 100);
 }
 

@@ -15,8 +15,8 @@ TEST_F(SkinTest, PopupHelpOpensBelowThePointerAndClosesByItself)
     Settings.popupHelp = 1;
     QCursor::setPos(300, 200);
     ASSERT_EQ(QCursor::pos(), QPoint(300, 200));
-    HoverChanged(96, 100);
-    HelpPopup* popup = CurrentHelpPopup();
+    hoverChanged(96, 100);
+    HelpPopup* popup = currentHelpPopup();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->text(), QStringLiteral("Click for Position, Drag to Select"));
     EXPECT_EQ(popup->pos(), QPoint(300, 224));
@@ -25,21 +25,21 @@ TEST_F(SkinTest, PopupHelpOpensBelowThePointerAndClosesByItself)
     // It follows the pointer.
     QCursor::setPos(320, 210);
     QTest::qWait(100);
-    ASSERT_EQ(CurrentHelpPopup(), popup);
+    ASSERT_EQ(currentHelpPopup(), popup);
     EXPECT_EQ(popup->pos(), QPoint(320, 234));
 
     QTest::qWait(1400);
-    EXPECT_NE(CurrentHelpPopup(), nullptr);
+    EXPECT_NE(currentHelpPopup(), nullptr);
     QTest::qWait(1000);
-    EXPECT_EQ(CurrentHelpPopup(), nullptr);
+    EXPECT_EQ(currentHelpPopup(), nullptr);
 }
 
 TEST_F(SkinTest, PopupHelpKeepsItsRightEdgeOnTheDesktop)
 {
     Settings.popupHelp = 1;
     QCursor::setPos(1275, 300);
-    HoverChanged(98, 100);
-    HelpPopup* popup = CurrentHelpPopup();
+    hoverChanged(98, 100);
+    HelpPopup* popup = currentHelpPopup();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->geometry().right(), 1279);
     EXPECT_EQ(popup->y(), 324);
@@ -48,32 +48,32 @@ TEST_F(SkinTest, PopupHelpKeepsItsRightEdgeOnTheDesktop)
 TEST_F(SkinTest, PopupHelpOnlyWhenOnAndTheButtonIsUp)
 {
     QCursor::setPos(300, 200);
-    HoverChanged(96, 100);
-    EXPECT_EQ(CurrentHelpPopup(), nullptr) << "popup help is off";
+    hoverChanged(96, 100);
+    EXPECT_EQ(currentHelpPopup(), nullptr) << "popup help is off";
 
     Settings.popupHelp = 1;
     SkinPointer.leftButtonDown = 1;
-    HoverChanged(31, 96);
-    EXPECT_EQ(CurrentHelpPopup(), nullptr) << "the left button is held";
+    hoverChanged(31, 96);
+    EXPECT_EQ(currentHelpPopup(), nullptr) << "the left button is held";
 
     SkinPointer.leftButtonDown = 0;
-    HoverChanged(31, 96);
-    ASSERT_NE(CurrentHelpPopup(), nullptr);
-    EXPECT_EQ(CurrentHelpPopup()->text(), QStringLiteral("Drag to Adjust Deck A Level"));
+    hoverChanged(31, 96);
+    ASSERT_NE(currentHelpPopup(), nullptr);
+    EXPECT_EQ(currentHelpPopup()->text(), QStringLiteral("Drag to Adjust Deck A Level"));
     // A control without a text closes the popup.
-    HoverChanged(100, 31);
-    EXPECT_EQ(CurrentHelpPopup(), nullptr);
+    hoverChanged(100, 31);
+    EXPECT_EQ(currentHelpPopup(), nullptr);
 }
 
 TEST_F(SkinTest, HelpTextsByControl)
 {
-    EXPECT_STREQ(PopupHelpText(0), "Exit, Save Playlist or Import Audio CD");
-    EXPECT_STREQ(PopupHelpText(23), "PLAYLIST, Drag Songs onto Deck to Play or Drop Songs Here");
-    EXPECT_STREQ(PopupHelpText(86), "Click to Scroll Up");
-    EXPECT_STREQ(PopupHelpText(89), "Double-Click to Sort by Artst");
-    EXPECT_EQ(PopupHelpText(62), nullptr);
-    EXPECT_EQ(PopupHelpText(92), nullptr);
-    EXPECT_EQ(PopupHelpText(100), nullptr);
+    EXPECT_STREQ(popupHelpText(0), "Exit, Save Playlist or Import Audio CD");
+    EXPECT_STREQ(popupHelpText(23), "PLAYLIST, Drag Songs onto Deck to Play or Drop Songs Here");
+    EXPECT_STREQ(popupHelpText(86), "Click to Scroll Up");
+    EXPECT_STREQ(popupHelpText(89), "Double-Click to Sort by Artst");
+    EXPECT_EQ(popupHelpText(62), nullptr);
+    EXPECT_EQ(popupHelpText(92), nullptr);
+    EXPECT_EQ(popupHelpText(100), nullptr);
 }
 
 TEST_F(SkinTest, CursorsByControlAndDrag)
@@ -110,7 +110,7 @@ TEST_F(SkinTest, CursorsByControlAndDrag)
         SkinPointer.leftButtonDown = c.left;
         SkinPointer.pressing = c.pressing;
         SkinPointer.pressedControl = c.pressed;
-        const HoverCursor got = CursorForControl(c.control);
+        const HoverCursor got = cursorForControl(c.control);
         EXPECT_EQ(got.change, c.expected.change) << c.what;
         if (c.expected.change) {
             EXPECT_EQ(got.id, c.expected.id) << c.what;
@@ -122,32 +122,32 @@ TEST_F(SkinTest, CursorsByControlAndDrag)
 TEST_F(SkinTest, HoverSetsTheCursorOnTheSkin)
 {
     SkinView view;
-    HoverChanged(60, 100);
-    EXPECT_EQ(view.cursor().pixmap().toImage(), SkinCursor(2000).pixmap().toImage());
-    HoverChanged(41, 60);
+    hoverChanged(60, 100);
+    EXPECT_EQ(view.cursor().pixmap().toImage(), skinCursor(2000).pixmap().toImage());
+    hoverChanged(41, 60);
     EXPECT_EQ(view.cursor().shape(), Qt::PointingHandCursor);
     SkinPointer.valueDrag = 1;
-    HoverChanged(96, 41);
+    hoverChanged(96, 41);
     EXPECT_EQ(view.cursor().shape(), Qt::PointingHandCursor) << "no change while a value is dragged";
 }
 
 TEST_F(SkinTest, ButtonsLightUpUnderTheMouse)
 {
     const QRect options(56, 0, 94, 28);
-    HoverChanged(1, 100);
+    hoverChanged(1, 100);
     EXPECT_EQ(backBufferPart(options), picturePart(1001, options));
-    HoverChanged(100, 1);
+    hoverChanged(100, 1);
     EXPECT_EQ(backBufferPart(options), picturePart(1000, options));
 
     const QRect pool(505, 569, 77, 25);
-    HoverChanged(12, 100);
+    hoverChanged(12, 100);
     EXPECT_EQ(backBufferPart(pool), picturePart(1002, QRect(505, 0, 77, 25)));
     // Turning from one button to the next puts the first one out.
-    HoverChanged(13, 12);
+    hoverChanged(13, 12);
     EXPECT_EQ(backBufferPart(pool), picturePart(1000, pool));
 
     SkinPointer.turntableHeld = 1;
-    HoverChanged(12, 13);
+    hoverChanged(12, 13);
     EXPECT_EQ(backBufferPart(pool), picturePart(1000, pool)) << "no highlights while a turntable is held";
 }
 

@@ -35,8 +35,8 @@ protected:
 TEST_F(SkinTest, SkinViewShowsBackBuffer)
 {
     SkinView view;
-    SetControlValue(31, 0.5);
-    RedrawAll();
+    setControlValue(31, 0.5);
+    redrawAll();
     const QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(shown, BackBuffer);
 }
@@ -51,9 +51,9 @@ TEST_F(SkinTest, MarksFromAnotherThreadRepaintOnTheMainThread)
     view.installEventFilter(&spy);
 
     std::thread refresh([] {
-        DrawPicture(BackBuffer, 1011, 330, 354);
-        MarkForScreen(330, 354, 343, 366);
-        MarkForScreen(891, 354, 904, 366);
+        drawPicture(BackBuffer, 1011, 330, 354);
+        markForScreen(330, 354, 343, 366);
+        markForScreen(891, 354, 904, 366);
     });
     refresh.join();
     EXPECT_EQ(spy.paints, 0) << "nothing is painted off the main thread";
@@ -93,7 +93,7 @@ protected:
 TEST_F(PlaylistPanelTest, ScrollRangeAndFirstVisibleEntry)
 {
     ThePlaylist.topRow = 10;
-    RedrawPlaylistPanel();
+    redrawPlaylistPanel();
     EXPECT_EQ(SkinControls[30].maxValue, 3.0);
     EXPECT_EQ(ThePlaylist.topRow, 3u) << "lowered to count - 9";
     EXPECT_EQ(SkinControls[30].value, 3.0);
@@ -101,7 +101,7 @@ TEST_F(PlaylistPanelTest, ScrollRangeAndFirstVisibleEntry)
 
     ThePlaylist.count = 5;
     ThePlaylist.topRow = 2;
-    RedrawPlaylistPanel();
+    redrawPlaylistPanel();
     EXPECT_EQ(SkinControls[30].maxValue, 0.0);
     EXPECT_EQ(ThePlaylist.topRow, 2u) << "short lists keep their first row";
 }
@@ -111,7 +111,7 @@ TEST_F(PlaylistPanelTest, RowPicturesForSelectionAndHover)
     ThePlaylist.entries[0].selected = 1;
     ThePlaylist.entries[2].selected = 1;
     HoveredControl = 19 + 2;
-    RedrawPlaylistPanel();
+    redrawPlaylistPanel();
     // The left edge of each highlight picture carries no text.
     auto edge = [](int row) { return backBufferPart(QRect(236, rowTop(row), 2, 16)); };
     EXPECT_EQ(edge(0), picturePart(1003, QRect(0, 0, 2, 16)));
@@ -119,16 +119,16 @@ TEST_F(PlaylistPanelTest, RowPicturesForSelectionAndHover)
     EXPECT_EQ(edge(2), picturePart(1004, QRect(0, 0, 2, 16)));
 
     HoveredControl = 19 + 1;
-    DrawPlaylistRow(1);
+    drawPlaylistRow(1);
     EXPECT_EQ(edge(1), picturePart(1005, QRect(0, 0, 2, 16)));
 
     // Dragging a row: only the first and the last row show the hover.
     SkinPointer.pressing = 1;
     SkinPointer.pressedControl = 19;
-    DrawPlaylistRow(1);
+    drawPlaylistRow(1);
     EXPECT_EQ(edge(1), picturePart(1000, QRect(236, rowTop(1), 2, 16)));
     HoveredControl = 19;
-    DrawPlaylistRow(0);
+    drawPlaylistRow(0);
     EXPECT_EQ(edge(0), picturePart(1004, QRect(0, 0, 2, 16)));
 }
 
@@ -138,7 +138,7 @@ TEST_F(PlaylistPanelTest, EmptyRowsShowTheSkin)
     for (int i = 3; i < 12; ++i)
         ThePlaylist.entries[i] = PlaylistEntry{};
     ThePlaylist.entries[4].selected = 1;  // a stray mark on a free slot
-    RedrawPlaylistPanel();
+    redrawPlaylistPanel();
     for (int row = 3; row < 9; ++row) {
         const QRect r(236, rowTop(row), 441, 16);
         EXPECT_EQ(backBufferPart(r), picturePart(1000, r)) << "row " << row;
@@ -151,7 +151,7 @@ TEST_F(PlaylistPanelTest, ScanProgressBarReplacesTheTempo)
 {
     ThePlaylist.entries[1].scanning = 1;
     ThePlaylist.entries[1].scanProgress = 50.0;
-    RedrawPlaylistPanel();
+    redrawPlaylistPanel();
     // 50 % of 43 pixels from x 635, filled with the scan brush inside its outline.
     EXPECT_EQ(BackBuffer.pixelColor(637, rowTop(1) + 7), QColor(160, 60, 80));
     EXPECT_EQ(BackBuffer.pixelColor(635, rowTop(1) + 7), QColor(255, 60, 80));
@@ -168,8 +168,8 @@ TEST_F(SkinTest, PicturesDrawWhileATextPainterIsOpen)
     {
         BlitPainter p;
         p->drawText(QRect(26, 355, 49, 12), Qt::AlignRight, QStringLiteral("140.00"));
-        DrawPicture(BackBuffer, 1011, 330, 354);
-        DrawPicturePart(BackBuffer, 1171, 0, 40, 41, 7, 356, 265);
+        drawPicture(BackBuffer, 1011, 330, 354);
+        drawPicturePart(BackBuffer, 1171, 0, 40, 41, 7, 356, 265);
     }
     EXPECT_EQ(backBufferPart(QRect(330, 354, 13, 12)), picturePart(1011, QRect(0, 0, 13, 12)));
     EXPECT_EQ(backBufferPart(QRect(356, 265, 7, 41)), picturePart(1171, QRect(0, 40, 7, 41)));

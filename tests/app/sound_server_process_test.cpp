@@ -2,9 +2,9 @@
 // it plays through PortAudio under its own stream name, opens no aux-in on the server's
 // default source (which here is the monitor of the sink it plays to), falls back near
 // idle when the server goes, and SIGTERM still ends it within seconds.
-#include "tests/support/OwnNetworkNamespace.h"
-#include "tests/support/SoundServers.h"
-#include "tests/support/TestHome.h"
+#include "tests/support/own_network_namespace.h"
+#include "tests/support/sound_servers.h"
+#include "tests/support/test_home.h"
 #include "ui/Settings.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +61,7 @@ TEST(SoundServerProcess, ServerThatStopsLeavesTheProgramIdleAndClosable)
 
     const std::string home = testsupport::testHome();
     SettingsRecord record{};
-    SetDefaultSettings(record);
+    setDefaultSettings(record);
     record.showLogoAtStart = 0;
     record.blockBytes = 2048;
     record.bufferSizeIndex = 1;

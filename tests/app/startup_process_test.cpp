@@ -1,9 +1,9 @@
 // The program itself, started as a process: one copy at a time, a second copy that says
 // so and touches nothing, SIGTERM ending a run like closing its window, and the end of a
 // run whose display goes away.
-#include "tests/support/OwnNetworkNamespace.h"
+#include "tests/support/own_network_namespace.h"
 #include "engine/WavFile.h"
-#include "tests/support/TestHome.h"
+#include "tests/support/test_home.h"
 #include "ui/Settings.h"
 
 #include <gtest/gtest.h>
@@ -134,7 +134,7 @@ void endCopy(QProcess& copy)
 void writeLogoOffSettings(const fs::path& home)
 {
     SettingsRecord record{};
-    SetDefaultSettings(record);
+    setDefaultSettings(record);
     record.showLogoAtStart = 0;
     std::FILE* f = std::fopen((home / "settings.dat").c_str(), "wb");
     ASSERT_NE(f, nullptr);

@@ -97,14 +97,14 @@ TEST_F(ShellRun, FreshHomeEndsWithExactlyTheFirstRunFiles)
     Playlist list{};
     ASSERT_TRUE(readPlaylistFile((home / "PLAYLIST/Demo Playlist.mxp").string(), list));
     ASSERT_GE(list.count, 2u);
-    EXPECT_EQ(std::string(list.entries[0].path), ProgramFolder() + "COMPRESSED/Vavozuzer ir Iviz.wma");
-    EXPECT_EQ(std::string(list.entries[1].path), ProgramFolder() + "COMPRESSED/99 Red Balloons - Trance Edit.wma");
+    EXPECT_EQ(std::string(list.entries[0].path), programFolder() + "COMPRESSED/Vavozuzer ir Iviz.wma");
+    EXPECT_EQ(std::string(list.entries[1].path), programFolder() + "COMPRESSED/99 Red Balloons - Trance Edit.wma");
     for (const char* bankName : {"Sample_Bank_Drums.sbl", "Sample_Bank_Vocals.sbl"}) {
         const SampleBank bank = readBank(home / bankName);
         for (uint32_t k = 0; k < kSampleSlots; ++k) {
             const SampleSlot& slot = reinterpret_cast<const SampleSlot*>(&bank)[k];  // the slots lead the record
             const std::string path = slot.sourcePath;
-            ASSERT_EQ(path.rfind(ProgramFolder() + "SAMPLES/", 0), 0u) << bankName << ": " << path;
+            ASSERT_EQ(path.rfind(programFolder() + "SAMPLES/", 0), 0u) << bankName << ": " << path;
             const std::string wanted = upper(fs::path(path).filename().string());
             bool found = false;
             for (const auto& e : fs::directory_iterator(home / "SAMPLES"))
@@ -184,7 +184,7 @@ TEST_F(ShellRun, DataFolderThatCannotBeCreatedIsToldOnceAndTheRunGoesOn)
     DataFolderOverride home(folder);
     startRun();
     ASSERT_EQ(messagesTitled(DataFolderUnusableTitle), 1);
-    EXPECT_EQ(messages.front().text, DataFolderUnusableText(folder.string() + "/", ENOTDIR));
+    EXPECT_EQ(messages.front().text, dataFolderUnusableText(folder.string() + "/", ENOTDIR));
     EXPECT_NE(messages.front().text.find("A part of the path is not a folder"), std::string::npos);
     ASSERT_NE(TheMainWindow, nullptr);
     EXPECT_TRUE(TheMainWindow->isVisible());
@@ -206,7 +206,7 @@ TEST_F(ShellRun, MissingTempoLibraryIsReportedAndTheProgramStillRuns)
     EXPECT_FALSE(TempoLibrary.bound);
     ASSERT_NE(TheMainWindow, nullptr);
     EXPECT_TRUE(TheMainWindow->isVisible());
-    EXPECT_TRUE(RefreshRunning());
+    EXPECT_TRUE(refreshRunning());
     EXPECT_TRUE(audioIsOpen());
     ASSERT_TRUE(exitRun());
 }
@@ -243,7 +243,7 @@ TEST_F(ShellRun, NoSoundDeviceGivesTheWarningOnceAndTheProgramRunsSilent)
                       0u);
     }
     EXPECT_FALSE(audioIsOpen());
-    EXPECT_TRUE(RefreshRunning());
+    EXPECT_TRUE(refreshRunning());
     // The exit needs no device to answer.
     ASSERT_TRUE(exitRun());
     EXPECT_EQ(messagesTitled(" WARNING - NO SOUND DEVICES DETECTED"), 1);
@@ -321,7 +321,7 @@ TEST_F(ShellRun, StartBindsEveryShellServiceAndALaunchShowsItsControlValues)
 
     // The values a play-list launch leaves in the mixer reach the skin's controls.
     for (int control : {Skin::CrossFader, Skin::FilterKnobA, Skin::FilterKnobB, Skin::PhaserKnobA, Skin::PhaserKnobB})
-        SetControlValue(control, 0.4);
+        setControlValue(control, 0.4);
     setCrossFader(0.0);
     setFilterAmount(DeckA, 1.0);
     setFilterAmount(DeckB, 0.9);

@@ -27,7 +27,7 @@ TEST(WindowPlacement, CentredAndTopLeftCornerKeptOnTheScreen)
         QWidget window;
         window.setFixedSize(c.size);
         window.move(-500, -500);
-        CentreOnDesktop(&window);
+        centreOnDesktop(&window);
         EXPECT_EQ(window.pos(), c.expected) << c.size.width() << " x " << c.size.height();
     }
 }

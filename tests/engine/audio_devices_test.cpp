@@ -10,9 +10,9 @@
 #include "engine/Render.h"
 #include "engine/VirtualAudio.h"
 #include "engine/WavFile.h"
-#include "tests/engine/AudioFixtures.h"
-#include "tests/engine/RenderFixture.h"
-#include "tests/support/TestHome.h"
+#include "tests/engine/audio_fixtures.h"
+#include "tests/engine/render_fixture.h"
+#include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // Each reads with its tags and length, decodes to as many frames as the ffmpeg tool gives,
 // and lands on the deck as the source it was made from (lossless types sample for sample).
 // WAV the engine's own reader does not take plays at its pitch and length.
-#include "tests/engine/DeckFixture.h"
-#include "tests/support/AudioTypeFiles.h"
-#include "tests/support/TestHome.h"
+#include "tests/engine/deck_fixture.h"
+#include "tests/support/audio_type_files.h"
+#include "tests/support/test_home.h"
 
 #include "engine/AudioFileTypes.h"
 #include "engine/DeckLoader.h"

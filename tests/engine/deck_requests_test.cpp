@@ -2,7 +2,7 @@
 // and relative moves each take effect exactly once.
 #include "engine/DeckRequests.h"
 #include "engine/EffectRepeat.h"
-#include "tests/engine/RenderFixture.h"
+#include "tests/engine/render_fixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The signal-processing blocks: state-variable filter, deck filter, master EQ, phaser and
 // time-stretch splicer.
-#include "tests/engine/RenderFixture.h"
+#include "tests/engine/render_fixture.h"
 
 #include "engine/DeckFilter.h"
 #include "engine/FadeCurve.h"

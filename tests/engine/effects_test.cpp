@@ -1,7 +1,7 @@
 // The deck effects: spin-back and spin-out through the motor, fades, the automatic
 // cross-fade, the cross-fader presets with the monitor silencing, the effect repeat and the
 // time-stretch keys.
-#include "tests/engine/DeckFixture.h"
+#include "tests/engine/deck_fixture.h"
 
 #include "engine/DeckEffects.h"
 #include "engine/DeckLoader.h"

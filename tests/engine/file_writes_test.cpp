@@ -3,9 +3,9 @@
 #include "engine/FileWrites.h"
 #include "engine/WavFile.h"
 #include "engine/WavWriter.h"
-#include "tests/engine/AudioFixtures.h"
-#include "tests/support/FileSizeLimit.h"
-#include "tests/support/TestHome.h"
+#include "tests/engine/audio_fixtures.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
 

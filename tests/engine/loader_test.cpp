@@ -2,10 +2,10 @@
 // through our WMA writer; decoding, sizes, progressive play, cancel and reload, markers and
 // the tempo clamp.
 #include "engine/ShellServices.h"
-#include "tests/engine/AudioFixtures.h"
-#include "tests/engine/DeckFixture.h"
-#include "tests/support/SpecialFiles.h"
-#include "tests/support/TestHome.h"
+#include "tests/engine/audio_fixtures.h"
+#include "tests/engine/deck_fixture.h"
+#include "tests/support/special_files.h"
+#include "tests/support/test_home.h"
 
 #include "engine/AudioDevices.h"
 #include "engine/DeckLoader.h"

@@ -1,6 +1,6 @@
 // The music folder follows the desktop's user-dirs.dirs, then $XDG_MUSIC_DIR, then ~/Music/.
 #include "engine/ProgramFolder.h"
-#include "tests/support/TestHome.h"
+#include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,7 @@ private:
     std::optional<std::string> old_;
 };
 
-TEST(MusicFolder, UserDirsThenEnvironmentThenHomeMusic)
+TEST(musicFolder, UserDirsThenEnvironmentThenHomeMusic)
 {
     const std::string home = testsupport::testHome() + "dj";
     const std::string config = testsupport::testHome() + "config";
@@ -68,11 +68,11 @@ TEST(MusicFolder, UserDirsThenEnvironmentThenHomeMusic)
         if (c.userDirs)
             std::ofstream(config + "/user-dirs.dirs") << *c.userDirs;
         ScopedEnv musicEnv("XDG_MUSIC_DIR", c.env);
-        EXPECT_EQ(MusicFolder(), c.expected) << c.what;
+        EXPECT_EQ(musicFolder(), c.expected) << c.what;
     }
 }
 
-TEST(MusicFolder, ConfigFolderDefaultsToDotConfig)
+TEST(musicFolder, ConfigFolderDefaultsToDotConfig)
 {
     const std::string home = testsupport::testHome() + "dj";
     std::filesystem::create_directories(home + "/.config");
@@ -80,7 +80,7 @@ TEST(MusicFolder, ConfigFolderDefaultsToDotConfig)
     ScopedEnv homeEnv("HOME", home);
     ScopedEnv configEnv("XDG_CONFIG_HOME", std::nullopt);
     ScopedEnv musicEnv("XDG_MUSIC_DIR", std::nullopt);
-    EXPECT_EQ(MusicFolder(), home + "/Muziek/");
+    EXPECT_EQ(musicFolder(), home + "/Muziek/");
 }
 
 }  // namespace

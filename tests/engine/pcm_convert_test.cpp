@@ -1,7 +1,7 @@
 // The PCM converters: sample sizes and channels, the resampler's ratio and its seamless
 // joins across blocks, and the whole conversion.
 #include "engine/PcmConvert.h"
-#include "tests/engine/AudioFixtures.h"
+#include "tests/engine/audio_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "engine/Render.h"
 #include "engine/VirtualAudio.h"
 #include "engine/WavFile.h"
-#include "tests/engine/RenderFixture.h"
-#include "tests/support/TestHome.h"
+#include "tests/engine/render_fixture.h"
+#include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
 

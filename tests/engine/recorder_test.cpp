@@ -8,7 +8,7 @@
 #include "engine/Render.h"
 #include "engine/VirtualAudio.h"
 #include "engine/WavFile.h"
-#include "tests/support/TestHome.h"
+#include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The render on the audio thread: it commits no real-time offence, and with every feature
 // on it produces the same block as the stored reference (the actual output is written
 // beside it when they differ).
-#include "tests/engine/RenderFixture.h"
+#include "tests/engine/render_fixture.h"
 
 #include "engine/DeckRequests.h"
 #include "engine/EngineFlags.h"

@@ -1,6 +1,6 @@
 // The block render: what reaches the master output from the decks, the sampler and the
 // microphone, and the deck state it leaves behind.
-#include "tests/engine/RenderFixture.h"
+#include "tests/engine/render_fixture.h"
 
 #include "engine/FadeCurve.h"
 #include "engine/EffectRepeat.h"

@@ -8,8 +8,8 @@
 #include "engine/EngineFlags.h"
 #include "engine/RealTime.h"
 #include "engine/Render.h"
-#include "tests/engine/RenderFixture.h"
-#include "tests/support/SoundServers.h"
+#include "tests/engine/render_fixture.h"
+#include "tests/support/sound_servers.h"
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>

@@ -1,6 +1,6 @@
 // The turntable transport: motor, nudge keys, hot cue, tone arm, scratching, pitch sync,
 // seeking and regions, over decks holding silent PCM.
-#include "tests/engine/DeckFixture.h"
+#include "tests/engine/deck_fixture.h"
 
 #include "engine/DeckEffects.h"
 #include "engine/MapRange.h"

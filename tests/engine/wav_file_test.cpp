@@ -2,9 +2,9 @@
 // files (opened for reading only, and known to be so).
 #include "engine/MediaInfo.h"
 #include "engine/WavFile.h"
-#include "tests/engine/AudioFixtures.h"
-#include "tests/engine/OpenFiles.h"
-#include "tests/support/TestHome.h"
+#include "tests/engine/audio_fixtures.h"
+#include "tests/engine/open_files.h"
+#include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
 

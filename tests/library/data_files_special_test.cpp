@@ -6,8 +6,8 @@
 #include "library/Playlist.h"
 #include "library/PlaylistFile.h"
 #include "library/SearchResults.h"
-#include "tests/support/SpecialFiles.h"
-#include "tests/support/TestHome.h"
+#include "tests/support/special_files.h"
+#include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
 

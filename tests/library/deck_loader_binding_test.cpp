@@ -1,6 +1,6 @@
 // The deck loader bound to the real media pool, play list, message dialog, Settings and
 // tempo library: what a load leaves in pool.dat, and where the tempo comes from.
-#include "tests/support/TestHome.h"
+#include "tests/support/test_home.h"
 
 #include "engine/DeckLoader.h"
 #include "engine/EngineOptions.h"
@@ -70,7 +70,7 @@ protected:
     void SetUp() override
     {
         resetEngineToDefaults();
-        SetDefaultSettings(Settings);
+        setDefaultSettings(Settings);
         shellServices = ShellServices{};
         bindDeckLoaderToLibrary();
         ThePlaylist.count = 0;
@@ -153,7 +153,7 @@ TEST_F(DeckLoaderBinding, MediaNamedByAPlayListIsOnlyEverOpenedForReading)
     Settings.autoScanSpeed = 10;
     AutoScanPosition = 0;
     for (int step = 0; step < 400 && !(ThePlaylist.entries[0].bpmKnown && ThePlaylist.entries[1].bpmKnown); ++step)
-        AutoScanStep();
+        autoScanStep();
     EXPECT_TRUE(ThePlaylist.entries[0].bpmKnown && ThePlaylist.entries[1].bpmKnown);
     loadDeck(decks[DeckA], wav.c_str(), DeckA);
     loadDeck(decks[DeckB], wma.c_str(), DeckB);
@@ -342,9 +342,9 @@ TEST_F(DeckLoaderBinding, EngineReadsItsOwnCopyOfTheOptions)
     EXPECT_EQ(engineOptions.autoCrossSpeed.load(), 7.5);
     togglePitchSync();
     EXPECT_EQ(Settings.pitchSyncOn, 1u);
-    StoreSettings();
+    storeSettings();
     EXPECT_EQ(Settings.pitchSyncOn, 0u);
-    LoadSettings();
+    loadSettings();
     EXPECT_EQ(Settings.pitchSyncOn, 0u);
     EXPECT_EQ(engineOptions.pitchSyncOn.load(), 0u);
 }

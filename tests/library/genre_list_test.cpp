@@ -3,7 +3,7 @@
 #include "engine/MediaInfo.h"
 #include "engine/WavFile.h"
 #include "library/GenreList.h"
-#include "tests/support/TestHome.h"
+#include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,7 @@ TEST(GenreList, GenreRule)
 
     EXPECT_EQ(spelled("Nu Skool"), "Nu Skool");
     EXPECT_EQ(fileText(genreFilePath()), before + "Nu Skool\r\n");
-    EXPECT_EQ(*Genres().count, 162u) << "the list is read again";
+    EXPECT_EQ(*genres().count, 162u) << "the list is read again";
     EXPECT_EQ(spelled("nu skool"), "Nu Skool");
 
     // No genres.txt yet: the append creates it.
@@ -103,7 +103,7 @@ TEST(GenreList, BindsToAnotherAreaAndSpellsMediaInfoGenres)
 {
     char area[GenreAreaBytes];
     std::uint32_t count = 0;
-    GenreList own = Genres();
+    GenreList own = genres();
     bindGenreList(area, &count);
     ASSERT_TRUE(writeGenreFileIfMissing());
     EXPECT_EQ(readGenreList(), 161u);

@@ -5,9 +5,9 @@
 #include "library/Import.h"
 #include "library/MediaPool.h"
 #include "library/Playlist.h"
-#include "tests/support/SpecialFiles.h"
-#include "tests/support/TestHome.h"
-#include "tests/support/WavHeader.h"
+#include "tests/support/special_files.h"
+#include "tests/support/test_home.h"
+#include "tests/support/wav_header.h"
 #include "ui/Settings.h"
 
 #include <gtest/gtest.h>
@@ -52,13 +52,13 @@ protected:
         Settings.autoScanSpeed = 10;
         Settings.slowTempoAnalysis = 1;
         AutoScanStopRequest = true;
-        AutoScanStep();  // start from a clean run
+        autoScanStep();  // start from a clean run
         AutoScanPosition = 0;
     }
     void TearDown() override
     {
         AutoScanStopRequest = true;
-        AutoScanStep();
+        autoScanStep();
     }
 };
 
@@ -68,20 +68,20 @@ TEST_F(AutoScan, FastReadsTenSlicesAStepAndMeasures128Bpm)
     ASSERT_EQ(importFile(path.c_str(), 0), ImportAdded);
     const PlaylistEntry& e = ThePlaylist.entries[0];
 
-    AutoScanStep();
+    autoScanStep();
     EXPECT_EQ(autoScanProgress().bytesRead, 163840u);
     EXPECT_EQ(e.scanning, 1u);
-    AutoScanStep();
+    autoScanStep();
     EXPECT_EQ(autoScanProgress().bytesRead, 2 * 163840u);
     EXPECT_EQ(e.bpm, 0.0);  // 20 slices: not read yet
     EXPECT_GT(e.scanProgress, 0.0);
-    AutoScanStep();
+    autoScanStep();
     EXPECT_EQ(autoScanProgress().slices, 30u);
     EXPECT_EQ(e.bpm, autoScanProgress().lastTempo);  // read at slice 25
 
     int steps = 3;
     while (e.bpmKnown == 0 && steps < 200) {
-        AutoScanStep();
+        autoScanStep();
         ++steps;
     }
     ASSERT_EQ(e.bpmKnown, 1u);
@@ -96,7 +96,7 @@ TEST_F(AutoScan, FastReadsTenSlicesAStepAndMeasures128Bpm)
     EXPECT_EQ(pooled->bpmKnown, 1u);
     EXPECT_EQ(pooled->bpm, e.bpm);
     // With every tempo known the walk just cycles.
-    AutoScanStep();
+    autoScanStep();
     EXPECT_EQ(AutoScanPosition, 0u);
     EXPECT_FALSE(autoScanProgress().scanning);
 }
@@ -109,17 +109,17 @@ TEST_F(AutoScan, SlowReadsOneSliceAndAStopForgetsThePartialAnalysis)
     ASSERT_EQ(importFile(b.c_str(), 1), ImportAdded);
     ThePlaylist.entries[0].bpmKnown = 1;  // stepped over
     autoScanSlow(-1);
-    AutoScanStep();
+    autoScanStep();
     EXPECT_EQ(AutoScanPosition, 1u);
     EXPECT_FALSE(autoScanProgress().scanning);
-    AutoScanStep();
-    AutoScanStep();
+    autoScanStep();
+    autoScanStep();
     EXPECT_EQ(autoScanProgress().bytesRead, 2 * 16384u);
     EXPECT_EQ(ThePlaylist.entries[1].scanning, 1u);
 
     autoScanOff();
     EXPECT_EQ(Settings.autoScanEnabled, 0u);
-    AutoScanStep();  // carries out the stop
+    autoScanStep();  // carries out the stop
     EXPECT_FALSE(autoScanProgress().scanning);
     EXPECT_EQ(ThePlaylist.entries[1].scanning, 0u);
     EXPECT_EQ(ThePlaylist.entries[1].scanProgress, 0.0);
@@ -127,8 +127,8 @@ TEST_F(AutoScan, SlowReadsOneSliceAndAStopForgetsThePartialAnalysis)
 
     autoScanFast(1);  // the current entry's tempo is unknown: scan it from its start
     EXPECT_TRUE(AutoScanStopRequest.load());
-    AutoScanStep();
-    AutoScanStep();
+    autoScanStep();
+    autoScanStep();
     EXPECT_EQ(autoScanProgress().bytesRead, 163840u);
 }
 
@@ -139,19 +139,19 @@ TEST_F(AutoScan, UnreadableFilesAreSkippedAndRetriedAndNothingRunsWithoutTheLibr
     ASSERT_EQ(importFile(makeBeat("gone.wav", 120.0, 2.0).c_str(), 1), ImportAdded);
     std::filesystem::remove(testsupport::homePath("gone.wav"));
     AutoScanPosition = 1;
-    AutoScanStep();
+    autoScanStep();
     EXPECT_EQ(AutoScanPosition, 0u);
     EXPECT_EQ(ThePlaylist.entries[1].bpmKnown, 0u);
     EXPECT_EQ(ThePlaylist.entries[1].scanning, 0u);
 
     ImportBusy = true;  // an import is running: no step
-    AutoScanStep();
+    autoScanStep();
     EXPECT_FALSE(autoScanProgress().scanning);
     ImportBusy = false;
 
     const TempoLibraryCalls bound = TempoLibrary;
     TempoLibrary = TempoLibraryCalls{};
-    AutoScanStep();
+    autoScanStep();
     EXPECT_FALSE(autoScanProgress().scanning);
     EXPECT_EQ(ThePlaylist.entries[0].bpmKnown, 0u);
     TempoLibrary = bound;
@@ -182,13 +182,13 @@ TEST_F(AutoScan, WhatIsNoRegularFileIsNeitherImportedNorScannedAndTheScanGoesOn)
     ASSERT_EQ(importFile(good.c_str(), 0), ImportAdded);
     const uint32_t last = ThePlaylist.count - 1;
     for (uint32_t i = 0; i < last; ++i) {
-        AutoScanStep();
+        autoScanStep();
         EXPECT_EQ(AutoScanPosition, i + 1) << specials[i]->path();
         EXPECT_EQ(ThePlaylist.entries[i].bpmKnown, 0u);
         EXPECT_EQ(ThePlaylist.entries[i].scanning, 0u);
         EXPECT_FALSE(autoScanProgress().scanning);
     }
-    AutoScanStep();
+    autoScanStep();
     EXPECT_TRUE(autoScanProgress().scanning);
     EXPECT_EQ(ThePlaylist.entries[last].scanning, 1u);
 }
@@ -211,7 +211,7 @@ TEST_F(AutoScan, TheTempoOfEveryDecodedTypeIsMeasured)
         ASSERT_EQ(importFile(path.c_str(), 0), ImportAdded);
         const PlaylistEntry& e = ThePlaylist.entries[0];
         for (int steps = 0; e.bpmKnown == 0 && steps < 2000; ++steps)
-            AutoScanStep();
+            autoScanStep();
         ASSERT_EQ(e.bpmKnown, 1u);
         EXPECT_NEAR(e.bpm, 128.0, 1.28);
     }

@@ -3,9 +3,9 @@
 #include "library/Import.h"
 #include "library/ImportReport.h"
 #include "library/Playlist.h"
-#include "tests/support/ModalDriver.h"
-#include "tests/support/TestHome.h"
-#include "tests/support/WavHeader.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/test_home.h"
+#include "tests/support/wav_header.h"
 #include "ui/ChooseFiles.h"
 #include "ui/ImportProgressWindow.h"
 
@@ -60,7 +60,7 @@ TEST(ImportDialogs, TheChooserFeedsTheBatchInOrderAndStopsAtCancel)
         chooseFiles(nullptr, true, "Insert Songs into the Playlist", testsupport::testHome().c_str(),
                     [&](const char* path, int i) {
                         seen.emplace_back(path, i);
-                        ControlById<QPushButton>(window, 2)->click();
+                        controlById<QPushButton>(window, 2)->click();
                     });
     }
     EXPECT_EQ(seen.size(), 1u);
@@ -87,12 +87,12 @@ TEST(ImportDialogs, TheProgressWindowFollowsTheImport)
     wavfixture::writeSilence(path, 4096);
     ASSERT_EQ(importFile(path.c_str(), 0), ImportAdded);
     EXPECT_EQ(window->windowTitle(), " Adding File To Playlist ...");
-    EXPECT_EQ(ControlById<QLabel>(window, 1001)->text(), "song.wav");
-    EXPECT_EQ(ControlById<QProgressBar>(window, 1002)->value(), 1);
-    EXPECT_EQ(ControlById<QProgressBar>(window, 1002)->maximum(), 3);
-    EXPECT_EQ(ControlById<QLabel>(window, 1003)->text(), "33 %");
+    EXPECT_EQ(controlById<QLabel>(window, 1001)->text(), "song.wav");
+    EXPECT_EQ(controlById<QProgressBar>(window, 1002)->value(), 1);
+    EXPECT_EQ(controlById<QProgressBar>(window, 1002)->maximum(), 3);
+    EXPECT_EQ(controlById<QLabel>(window, 1003)->text(), "33 %");
 
-    ControlById<QPushButton>(window, 1006)->click();
+    controlById<QPushButton>(window, 1006)->click();
     EXPECT_TRUE(window->skipRequested);
     EXPECT_FALSE(window->cancelRequested);
     window = openImportProgress(nullptr, 1);  // opening again clears both flags
@@ -111,10 +111,10 @@ TEST(ImportDialogs, TheReportListsTheFileNamesSorted)
     {
         testsupport::ModalDriver driver([&](QDialog* d) {
             title = d->windowTitle();
-            auto* list = ControlById<QListWidget>(d, 1001);
+            auto* list = controlById<QListWidget>(d, 1001);
             for (int i = 0; list && i < list->count(); ++i)
                 shown << list->item(i)->text();
-            ControlById<QPushButton>(d, 1)->click();
+            controlById<QPushButton>(d, 1)->click();
         });
         showImportReport(nullptr);
         EXPECT_TRUE(driver.acted);

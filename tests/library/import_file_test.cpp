@@ -6,8 +6,8 @@
 #include "library/Import.h"
 #include "library/MediaPool.h"
 #include "library/Playlist.h"
-#include "tests/support/TestHome.h"
-#include "tests/support/WavHeader.h"
+#include "tests/support/test_home.h"
+#include "tests/support/wav_header.h"
 #include "ui/Settings.h"
 
 #include <gtest/gtest.h>
@@ -216,7 +216,7 @@ TEST_F(Import, CompressedFilesTakeTheirTagsAndTheGenreRule)
     std::ifstream in(genreFilePath(), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(text.find("\r\nNu Skool\r\n"), std::string::npos);
-    EXPECT_EQ(std::string(genreAt(*Genres().count - 1)), "Nu Skool");
+    EXPECT_EQ(std::string(genreAt(*genres().count - 1)), "Nu Skool");
 }
 
 }  // namespace

@@ -7,10 +7,10 @@
 #include "library/MediaSearch.h"
 #include "library/Playlist.h"
 #include "library/PlaylistCommands.h"
-#include "tests/library/search_MediaFiles.h"
-#include "tests/support/AudioTypeFiles.h"
-#include "tests/support/ModalDriver.h"
-#include "tests/support/TestHome.h"
+#include "tests/library/search_media_files.h"
+#include "tests/support/audio_type_files.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/test_home.h"
 #include "ui/DialogBuilder.h"
 #include "ui/Settings.h"
 
@@ -34,7 +34,7 @@ class TypesInTheLibrary : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetDefaultSettings(Settings);
+        setDefaultSettings(Settings);
         std::memset(&ThePlaylist, 0, sizeof ThePlaylist);
         NotLoadedList.clear();
         Settings.autoScanEnabled = 0;
@@ -67,10 +67,10 @@ TEST_F(TypesInTheLibrary, EachIsAddedWithItsTagsAndFoundByTheSearch)
     std::strcpy(Settings.searchFolder, (music.string() + "/").c_str());
     std::map<QString, QStringList> rows;  // path -> title, artist, type
     ModalDriver driver([&](QDialog* d) {
-        ControlById<QCheckBox>(d, SearchControl::MetaTags)->setChecked(true);
-        ControlById<QLineEdit>(d, SearchControl::Phrase)->setText(QStringLiteral("東京"));
+        controlById<QCheckBox>(d, SearchControl::MetaTags)->setChecked(true);
+        controlById<QLineEdit>(d, SearchControl::Phrase)->setText(QStringLiteral("東京"));
         testsupport::clickControl(d, SearchControl::Search);
-        auto* list = ControlById<QTreeWidget>(d, SearchControl::List);
+        auto* list = controlById<QTreeWidget>(d, SearchControl::List);
         for (int r = 0; r < list->topLevelItemCount(); ++r) {
             const QTreeWidgetItem* row = list->topLevelItem(r);
             rows[row->text(SearchPath)] = {row->text(SearchTitle), row->text(SearchArtist), row->text(SearchType)};
@@ -125,10 +125,10 @@ TEST_F(TypesInTheLibrary, AnyFileCanBeChosenAndOneNobodyDecodesIsReported)
 
     QStringList reported;
     ModalDriver driver([&](QDialog* d) {
-        auto* list = ControlById<QListWidget>(d, 1001);
+        auto* list = controlById<QListWidget>(d, 1001);
         for (int i = 0; list && i < list->count(); ++i)
             reported << list->item(i)->text();
-        ControlById<QPushButton>(d, 1)->click();
+        controlById<QPushButton>(d, 1)->click();
     });
     showImportReport(nullptr);
     EXPECT_EQ(reported, (QStringList{"broken.flac", "cover.jpg"}));

@@ -4,9 +4,9 @@
 #include "library/PlaylistCommands.h"
 #include "library/PlaylistFile.h"
 #include "ui/Settings.h"
-#include "tests/support/FileSizeLimit.h"
-#include "tests/support/ScriptedUser.h"
-#include "tests/support/TestHome.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/scripted_user.h"
+#include "tests/support/test_home.h"
 #include "ui/FileLists.h"
 #include "ui/UserDialogs.h"
 
@@ -53,7 +53,7 @@ std::unique_ptr<Playlist> fileImage(const std::string& name)
 
 void selectSaved(const char* name)
 {
-    RefreshPlaylistFiles();
+    refreshPlaylistFiles();
     for (uint32_t i = 0; i < SavedPlaylistList.count; ++i)
         SavedPlaylistList.selected[i] = std::strcmp(SavedPlaylistList.name[i], name) == 0;
 }
@@ -67,7 +67,7 @@ protected:
         UndoDepth = 0;
         PlaylistModified = false;
         forgetCurrentPlaylistFile();
-        RefreshPlaylistFiles();
+        refreshPlaylistFiles();
     }
 };
 

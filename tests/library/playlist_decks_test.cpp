@@ -9,8 +9,8 @@
 #include "library/Import.h"
 #include "library/Playlist.h"
 #include "library/PlaylistDecks.h"
-#include "tests/support/TestHome.h"
-#include "tests/support/WavHeader.h"
+#include "tests/support/test_home.h"
+#include "tests/support/wav_header.h"
 #include "ui/Settings.h"
 #include "ui/UserDialogs.h"
 

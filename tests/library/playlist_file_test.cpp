@@ -1,7 +1,7 @@
 // The .mxp image: every field of slots 0 and 255 at its offset, round trips, and the mend of
 // files that would make a reader run past a slot.
 #include "library/PlaylistFile.h"
-#include "tests/support/TestHome.h"
+#include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
 

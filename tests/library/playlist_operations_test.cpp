@@ -1,7 +1,7 @@
 // The play-list operations on a small list whose entries are named by their first slot.
 #include "library/AutoScan.h"
 #include "library/Playlist.h"
-#include "tests/support/TestHome.h"
+#include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 #include "library/MediaPool.h"
 #include "library/Playlist.h"
 #include "library/PlaylistFile.h"
-#include "tests/library/search_MediaFiles.h"
-#include "tests/support/ModalDriver.h"
-#include "tests/support/TestHome.h"
+#include "tests/library/search_media_files.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/test_home.h"
 #include "ui/DialogBuilder.h"
 #include "ui/Settings.h"
 #include "ui/TextHelpers.h"
@@ -59,7 +59,7 @@ class PlaylistWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetDefaultSettings(Settings);
+        setDefaultSettings(Settings);
         std::memset(&ThePlaylist, 0, sizeof ThePlaylist);
         PlaylistModified = false;
         UndoDepth = 0;
@@ -83,11 +83,11 @@ protected:
         ASSERT_FALSE(driver.strayRejected);
     }
 
-    static QString tempoText(QDialog* d) { return ControlById<QLineEdit>(d, EntryControl::Tempo)->text(); }
+    static QString tempoText(QDialog* d) { return controlById<QLineEdit>(d, EntryControl::Tempo)->text(); }
 
     static void arrow(QDialog* d, const char* which)
     {
-        auto* button = ControlById<QWidget>(d, EntryControl::UpDown)->findChild<QToolButton*>(which);
+        auto* button = controlById<QWidget>(d, EntryControl::UpDown)->findChild<QToolButton*>(which);
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -99,7 +99,7 @@ TEST_F(PlaylistWindowsTest, EntryShowsTheFileAndItsRegions)
 {
     setEntry(2, song, "Night Drive", 124.0, 1, 3725, "Dance");
     runEntry(2, [](QDialog* d) {
-        auto text = [d](int id) { return ControlById<QLabel>(d, id)->text(); };
+        auto text = [d](int id) { return controlById<QLabel>(d, id)->text(); };
         EXPECT_EQ(d->windowTitle(), " Playlist Properties # 003");
         EXPECT_EQ(text(EntryControl::Filename), "Night Drive");
         EXPECT_EQ(text(EntryControl::Origin), QString::fromStdString(homePath("music").string()));
@@ -108,10 +108,10 @@ TEST_F(PlaylistWindowsTest, EntryShowsTheFileAndItsRegions)
         EXPECT_EQ(text(EntryControl::Duration), "1:02:05");
         EXPECT_EQ(text(EntryControl::Regions[0]), "0:00 - 1:02:05");
         EXPECT_EQ(text(EntryControl::Regions[4]), "0:04 - 1:02:05");
-        EXPECT_EQ(ControlById<QLineEdit>(d, EntryControl::Title)->text(), "Night Drive");
-        EXPECT_EQ(ControlById<QLineEdit>(d, EntryControl::Artist)->text(), "Kara");
+        EXPECT_EQ(controlById<QLineEdit>(d, EntryControl::Title)->text(), "Night Drive");
+        EXPECT_EQ(controlById<QLineEdit>(d, EntryControl::Artist)->text(), "Kara");
         EXPECT_EQ(tempoText(d), "124.00");
-        EXPECT_EQ(d->focusWidget(), ControlById<QWidget>(d, EntryControl::Ok));
+        EXPECT_EQ(d->focusWidget(), controlById<QWidget>(d, EntryControl::Ok));
         searchfiles::screenshot(d, "entry_properties");
     });
 }
@@ -128,8 +128,8 @@ TEST_F(PlaylistWindowsTest, EntryNamesTheFileWithoutAnExtensionOfAnyLength)
         std::filesystem::copy_file(song, path, std::filesystem::copy_options::overwrite_existing);
         setEntry(0, path.string(), "Night Drive", 124.0, 1, 180, "Dance");
         runEntry(0, [&](QDialog* d) {
-            EXPECT_EQ(ControlById<QLabel>(d, EntryControl::Filename)->text(), "Night Drive");
-            EXPECT_EQ(ControlById<QLabel>(d, EntryControl::Format)->text(), c.format);
+            EXPECT_EQ(controlById<QLabel>(d, EntryControl::Filename)->text(), "Night Drive");
+            EXPECT_EQ(controlById<QLabel>(d, EntryControl::Format)->text(), c.format);
         });
     }
 }
@@ -158,7 +158,7 @@ TEST_F(PlaylistWindowsTest, TempoArrowsStepWithinTheirRange)
         setEntry(0, song, "Night Drive", c.bpm, 0, 60);
         runEntry(0, [&](QDialog* d) {
             if (c.typed)
-                ControlById<QLineEdit>(d, EntryControl::Tempo)->setText(c.typed);
+                controlById<QLineEdit>(d, EntryControl::Tempo)->setText(c.typed);
             EXPECT_EQ(tempoText(d), c.shownBefore);
             arrow(d, c.arrow);
             EXPECT_EQ(tempoText(d), c.shownAfter);
@@ -200,8 +200,8 @@ TEST_F(PlaylistWindowsTest, OkStoresTheTempoOnlyInRangeAndMarksItKnownWhenChange
             0,
             [&](QDialog* d) {
                 if (c.typed)
-                    ControlById<QLineEdit>(d, EntryControl::Tempo)->setText(c.typed);
-                ControlById<QLineEdit>(d, EntryControl::Title)->setText("Night Drive (Edit)");
+                    controlById<QLineEdit>(d, EntryControl::Tempo)->setText(c.typed);
+                controlById<QLineEdit>(d, EntryControl::Title)->setText("Night Drive (Edit)");
             },
             EntryControl::Ok);
         const PlaylistEntry& e = ThePlaylist.entries[0];
@@ -212,7 +212,7 @@ TEST_F(PlaylistWindowsTest, OkStoresTheTempoOnlyInRangeAndMarksItKnownWhenChange
         EXPECT_EQ(UndoDepth, depth + 1);
         // The snapshot holds the entry as it was before OK.
         Playlist before{};
-        ASSERT_TRUE(readPlaylistFile(homePath("UNDO/undo" + std::string(PaddedIntText(depth, 3)) + ".mxp"), before));
+        ASSERT_TRUE(readPlaylistFile(homePath("UNDO/undo" + std::string(paddedIntText(depth, 3)) + ".mxp"), before));
         EXPECT_STREQ(before.entries[0].title, "Night Drive");
         const auto record = findPoolRecord(song.c_str());
         ASSERT_TRUE(record);
@@ -228,7 +228,7 @@ TEST_F(PlaylistWindowsTest, GenreIsPreselectedIgnoringCaseAndAnUnknownOneIsDropp
     runEntry(
         0,
         [](QDialog* d) {
-            auto* genre = ControlById<QComboBox>(d, EntryControl::Genre);
+            auto* genre = controlById<QComboBox>(d, EntryControl::Genre);
             EXPECT_EQ(genre->currentText(), "Rock");
             EXPECT_FALSE(genre->isEditable());
             // The list is sorted.
@@ -239,7 +239,7 @@ TEST_F(PlaylistWindowsTest, GenreIsPreselectedIgnoringCaseAndAnUnknownOneIsDropp
 
     setEntry(0, song, "Night Drive", 124.0, 1, 60, "Zydeco Polka Fusion");
     runEntry(
-        0, [](QDialog* d) { EXPECT_EQ(ControlById<QComboBox>(d, EntryControl::Genre)->currentIndex(), -1); },
+        0, [](QDialog* d) { EXPECT_EQ(controlById<QComboBox>(d, EntryControl::Genre)->currentIndex(), -1); },
         EntryControl::Ok);
     EXPECT_STREQ(ThePlaylist.entries[0].genre, "");
 }
@@ -250,7 +250,7 @@ TEST_F(PlaylistWindowsTest, ResetClearsTheTempoOnlyAndRestoreShowsTheDetectedOne
     runEntry(0, [](QDialog* d) {
         clickControl(d, EntryControl::Restore);
         EXPECT_EQ(tempoText(d), "128.40");
-        ControlById<QLineEdit>(d, EntryControl::Title)->setText("changed");
+        controlById<QLineEdit>(d, EntryControl::Title)->setText("changed");
         clickControl(d, EntryControl::Reset);
     });
     const PlaylistEntry& e = ThePlaylist.entries[0];
@@ -270,7 +270,7 @@ TEST_F(PlaylistWindowsTest, ResetClearsTheTempoOnlyAndRestoreShowsTheDetectedOne
 void runSavedList(const std::string& path, const std::function<void(QDialog*, QTreeWidget*)>& act)
 {
     ModalDriver driver([&](QDialog* d) {
-        act(d, ControlById<QTreeWidget>(d, SavedListControl::List));
+        act(d, controlById<QTreeWidget>(d, SavedListControl::List));
         clickControl(d, SavedListControl::Ok);
     });
     showSavedPlaylistProperties(nullptr, path.c_str());
@@ -308,9 +308,9 @@ TEST_F(PlaylistWindowsTest, SavedListShowsEveryEntryAndTheTotals)
         titles = column(list, SavedTitle);
         bpms = column(list, SavedBpm);
         types = column(list, SavedType);
-        EXPECT_EQ(ControlById<QLabel>(d, SavedListControl::TotalEntries)->text(), "12");
-        EXPECT_EQ(ControlById<QLabel>(d, SavedListControl::TotalTime)->text(),
-                  QString::fromUtf8(DurationText(seconds * 10000000)));
+        EXPECT_EQ(controlById<QLabel>(d, SavedListControl::TotalEntries)->text(), "12");
+        EXPECT_EQ(controlById<QLabel>(d, SavedListControl::TotalTime)->text(),
+                  QString::fromUtf8(durationText(seconds * 10000000)));
         EXPECT_EQ(list->columnWidth(SavedPath), 1000);
         EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
         searchfiles::screenshot(d, "saved_playlist_properties");
@@ -329,12 +329,12 @@ TEST_F(PlaylistWindowsTest, SavedListShowsEveryEntryAndTheTotals)
     std::filesystem::resize_file(path, mxp::Title);
     runSavedList(path, [&](QDialog* d, QTreeWidget* list) {
         EXPECT_EQ(column(list, SavedTitle).at(0), "track 0.mp3");
-        EXPECT_EQ(ControlById<QLabel>(d, SavedListControl::TotalTime)->text(), "0:00");
+        EXPECT_EQ(controlById<QLabel>(d, SavedListControl::TotalTime)->text(), "0:00");
     });
     // A missing file: nothing.
     runSavedList(homePath("PLAYLIST/gone.mxp").string(), [&](QDialog* d, QTreeWidget* list) {
         EXPECT_EQ(list->topLevelItemCount(), 0);
-        EXPECT_EQ(ControlById<QLabel>(d, SavedListControl::TotalEntries)->text(), "0");
+        EXPECT_EQ(controlById<QLabel>(d, SavedListControl::TotalEntries)->text(), "0");
     });
 }
 
@@ -352,8 +352,8 @@ void sortThroughWindow(int column, bool descending)
     openSortWindow(nullptr);
     QWidget* window = sortWindow();
     ASSERT_NE(window, nullptr);
-    ControlById<QListWidget>(window, SortControl::Columns)->setCurrentRow(column);
-    ControlById<QRadioButton>(window, descending ? SortControl::Descending : SortControl::Ascending)->setChecked(true);
+    controlById<QListWidget>(window, SortControl::Columns)->setCurrentRow(column);
+    controlById<QRadioButton>(window, descending ? SortControl::Descending : SortControl::Ascending)->setChecked(true);
     clickControl(window, SortControl::Ok);
     EXPECT_EQ(sortWindow(), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -370,9 +370,9 @@ TEST_F(PlaylistWindowsTest, SortWindowIsSingleTopmostAndRemembersItsChoice)
     EXPECT_FALSE(window->isModal());
     EXPECT_TRUE(window->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(window->windowTitle(), " Sort Playlist");
-    EXPECT_EQ(ControlById<QListWidget>(window, SortControl::Columns)->currentRow(), 1);
-    EXPECT_TRUE(ControlById<QRadioButton>(window, SortControl::Descending)->isChecked());
-    EXPECT_FALSE(ControlById<QRadioButton>(window, SortControl::Ascending)->isChecked());
+    EXPECT_EQ(controlById<QListWidget>(window, SortControl::Columns)->currentRow(), 1);
+    EXPECT_TRUE(controlById<QRadioButton>(window, SortControl::Descending)->isChecked());
+    EXPECT_FALSE(controlById<QRadioButton>(window, SortControl::Ascending)->isChecked());
     searchfiles::screenshot(window, "sort_playlist");
     openSortWindow(nullptr);  // a second command brings the same window forward
     EXPECT_EQ(sortWindow(), window);

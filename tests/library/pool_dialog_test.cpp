@@ -2,8 +2,8 @@
 
 #include "library/MediaPool.h"
 #include "library/Playlist.h"
-#include "tests/support/ModalDriver.h"
-#include "tests/support/TestHome.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/test_home.h"
 #include "ui/Settings.h"
 #include "ui/UserDialogs.h"
 
@@ -42,7 +42,7 @@ class PoolDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetDefaultSettings(Settings);
+        setDefaultSettings(Settings);
         for (const Song& song : Songs) {
             PoolRecord r{};
             std::strcpy(r.path, song.path);
@@ -60,11 +60,11 @@ protected:
     void runDialog(const std::function<void(QDialog*, QTreeWidget*)>& act)
     {
         ModalDriver driver([&](QDialog* d) {
-            act(d, ControlById<QTreeWidget>(d, PoolControl::List));
+            act(d, controlById<QTreeWidget>(d, PoolControl::List));
             if (d->isVisible())
                 clickControl(d, PoolControl::Close);
         });
-        MediaPoolDialog(nullptr);
+        mediaPoolDialog(nullptr);
         ASSERT_TRUE(driver.acted);
         ASSERT_FALSE(driver.strayRejected);
     }
@@ -96,7 +96,7 @@ protected:
 
     static void find(QDialog* d, const char* text, int button)
     {
-        ControlById<QLineEdit>(d, PoolControl::FindBox)->setText(QString::fromUtf8(text));
+        controlById<QLineEdit>(d, PoolControl::FindBox)->setText(QString::fromUtf8(text));
         clickControl(d, button);
     }
 };
@@ -265,12 +265,12 @@ TEST_F(PoolDialogTest, LoadImportsTheSelectedRowsIntoThePlaylist)
     Settings.autoScanSpeed = 10;
     bool closed = false;
     ModalDriver driver([&](QDialog* d) {
-        auto* list = ControlById<QTreeWidget>(d, PoolControl::List);
+        auto* list = controlById<QTreeWidget>(d, PoolControl::List);
         selectTitles(list, {"Sunrise", "Boogie"});
         clickControl(d, PoolControl::Load);
         closed = !d->isVisible();
     });
-    MediaPoolDialog(nullptr);
+    mediaPoolDialog(nullptr);
     EXPECT_TRUE(closed) << "Load closes the dialog";
     EXPECT_EQ(Settings.autoScanSpeed, 1u);
     ASSERT_EQ(ThePlaylist.count, 2u);

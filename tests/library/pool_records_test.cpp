@@ -1,9 +1,9 @@
 #include "library/MediaPool.h"
 
 #include "library/Playlist.h"
-#include "tests/support/FileSizeLimit.h"
-#include "tests/support/ScriptedUser.h"
-#include "tests/support/TestHome.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/scripted_user.h"
+#include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
 

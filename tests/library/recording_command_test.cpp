@@ -3,8 +3,8 @@
 #include "engine/Recorder.h"
 #include "engine/ShellServices.h"
 #include "library/RecordingCommand.h"
-#include "tests/support/ScriptedUser.h"
-#include "tests/support/TestHome.h"
+#include "tests/support/scripted_user.h"
+#include "tests/support/test_home.h"
 #include "ui/FileLists.h"
 #include "ui/UserDialogs.h"
 
@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         std::filesystem::create_directories(testsupport::homePath("RECORDINGS"));
-        RefreshRecordings();
+        refreshRecordings();
     }
     void TearDown() override
     {
@@ -75,7 +75,7 @@ TEST_F(RecordingCommand, AnExistingNameInAnyCaseAsksBeforeItIsReplaced)
 {
     const auto old = testsupport::homePath("RECORDINGS/My Mix.wav");
     std::ofstream(old) << "old recording";
-    RefreshRecordings();
+    refreshRecordings();
     ScriptedUser user;
     user.type("MY MIX");
     user.answer(0);  // keep it
@@ -120,7 +120,7 @@ TEST_F(RecordingCommand, TheProgramsOwnStopAsksNothing)
 TEST(RecordingCommandFolder, ARecordingThatCannotBeCreatedIsSaidAndNotStarted)
 {
     std::filesystem::remove_all(testsupport::homePath("RECORDINGS"));
-    RefreshRecordings();
+    refreshRecordings();
     ScriptedUser user;
     user.type("Gig");
     user.answer(0);  // " START RECORDING"

@@ -8,10 +8,10 @@
 #include "library/Playlist.h"
 #include "library/ReportList.h"
 #include "library/SearchResults.h"
-#include "tests/library/search_MediaFiles.h"
-#include "tests/support/ModalDriver.h"
-#include "tests/support/SpecialFiles.h"
-#include "tests/support/TestHome.h"
+#include "tests/library/search_media_files.h"
+#include "tests/support/modal_driver.h"
+#include "tests/support/special_files.h"
+#include "tests/support/test_home.h"
 #include "ui/DialogBuilder.h"
 #include "ui/Settings.h"
 
@@ -49,7 +49,7 @@ class SearchWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetDefaultSettings(Settings);
+        setDefaultSettings(Settings);
         std::memset(&ThePlaylist, 0, sizeof ThePlaylist);
         Settings.autoScanEnabled = 0;
         music = homePath("music");
@@ -86,16 +86,16 @@ protected:
 
     static void search(QDialog* d, const Choice& c)
     {
-        ControlById<QCheckBox>(d, SearchControl::Mp3)->setChecked(c.mp3);
-        ControlById<QCheckBox>(d, SearchControl::Wma)->setChecked(c.wma);
-        ControlById<QCheckBox>(d, SearchControl::Wav)->setChecked(c.wav);
-        ControlById<QCheckBox>(d, SearchControl::SubFolders)->setChecked(c.subFolders);
-        ControlById<QCheckBox>(d, SearchControl::MetaTags)->setChecked(c.metaTags);
-        ControlById<QLineEdit>(d, SearchControl::Phrase)->setText(QString::fromUtf8(c.phrase));
+        controlById<QCheckBox>(d, SearchControl::Mp3)->setChecked(c.mp3);
+        controlById<QCheckBox>(d, SearchControl::Wma)->setChecked(c.wma);
+        controlById<QCheckBox>(d, SearchControl::Wav)->setChecked(c.wav);
+        controlById<QCheckBox>(d, SearchControl::SubFolders)->setChecked(c.subFolders);
+        controlById<QCheckBox>(d, SearchControl::MetaTags)->setChecked(c.metaTags);
+        controlById<QLineEdit>(d, SearchControl::Phrase)->setText(QString::fromUtf8(c.phrase));
         clickControl(d, SearchControl::Search);  // returns when the walk has ended
     }
 
-    static QTreeWidget* list(QDialog* d) { return ControlById<QTreeWidget>(d, SearchControl::List); }
+    static QTreeWidget* list(QDialog* d) { return controlById<QTreeWidget>(d, SearchControl::List); }
 
     static QStringList column(QDialog* d, int c)
     {
@@ -105,7 +105,7 @@ protected:
         return texts;
     }
 
-    static QString status(QDialog* d) { return ControlById<QLabel>(d, SearchControl::Status)->text(); }
+    static QString status(QDialog* d) { return controlById<QLabel>(d, SearchControl::Status)->text(); }
 
     QString inMusic(const char* name) const { return QString::fromStdString((music / name).string()); }
 
@@ -145,7 +145,7 @@ TEST_F(SearchWindowTest, EmptyPhraseListsEveryFileOfTheChosenTypes)
             paths = column(d, SearchPath);
             numbers = column(d, SearchNumber);
             found = status(d);
-            EXPECT_EQ(ControlById<QPushButton>(d, SearchControl::Search)->text(), "Search");
+            EXPECT_EQ(controlById<QPushButton>(d, SearchControl::Search)->text(), "Search");
             EXPECT_EQ(d->windowTitle(), " Search For Media");
         });
         SCOPED_TRACE(c.names.join(", ").toStdString());
@@ -246,7 +246,7 @@ TEST_F(SearchWindowTest, ReopeningShowsTheLastResultsInTheRememberedOrder)
         durations = column(d, SearchDuration);
         numbers = column(d, SearchNumber);
         types = column(d, SearchType);
-        EXPECT_EQ(ControlById<QLabel>(d, SearchControl::PathText)->text(),
+        EXPECT_EQ(controlById<QLabel>(d, SearchControl::PathText)->text(),
                   QString::fromUtf8(Settings.searchFolder).toUpper());
     });
     // Reloaded rows are titled by the stored title, or by the file name with its extension.
@@ -309,20 +309,20 @@ void pumpAndPressStop()
 {
     ++stopState.pumps;
     QCoreApplication::processEvents();
-    stopState.statuses << ControlById<QLabel>(stopState.window, SearchControl::Status)->text();
-    QTreeWidget* rows = ControlById<QTreeWidget>(stopState.window, SearchControl::List);
+    stopState.statuses << controlById<QLabel>(stopState.window, SearchControl::Status)->text();
+    QTreeWidget* rows = controlById<QTreeWidget>(stopState.window, SearchControl::List);
     if (!stopState.pressed && stopState.pumps >= stopState.stopAt) {
         stopState.pressed = true;
-        auto* button = ControlById<QPushButton>(stopState.window, SearchControl::Search);
+        auto* button = controlById<QPushButton>(stopState.window, SearchControl::Search);
         EXPECT_EQ(button->text(), "Stop");
-        EXPECT_FALSE(ControlById<QWidget>(stopState.window, SearchControl::Close)->isEnabled());
+        EXPECT_FALSE(controlById<QWidget>(stopState.window, SearchControl::Close)->isEnabled());
         EXPECT_FALSE(rows->isEnabled());
         if (stopState.closeBox) {
             testsupport::pressCloseBox(stopState.window);
             return;
         }
         QTest::mouseClick(button, Qt::LeftButton);
-        EXPECT_TRUE(ControlById<QWidget>(stopState.window, SearchControl::Close)->isEnabled());
+        EXPECT_TRUE(controlById<QWidget>(stopState.window, SearchControl::Close)->isEnabled());
     }
 }
 
@@ -345,7 +345,7 @@ TEST_F(SearchWindowTest, StopEndsTheWalkAfterTheCurrentFileAndSearchDatHoldsTheR
             search(d, {});
             paths = column(d, SearchPath);
             found = status(d);
-            EXPECT_EQ(ControlById<QPushButton>(d, SearchControl::Search)->text(), "Search");
+            EXPECT_EQ(controlById<QPushButton>(d, SearchControl::Search)->text(), "Search");
             EXPECT_EQ(d->isVisible(), !closeBox);
         });
         EXPECT_TRUE(stopState.pressed);
@@ -422,7 +422,7 @@ TEST_F(SearchWindowTest, ChangeTakesTheChosenFolder)
             static_cast<QDialog*>(chooser)->accept();
         });
         clickControl(d, SearchControl::Change);
-        shown = ControlById<QLabel>(d, SearchControl::PathText)->text();
+        shown = controlById<QLabel>(d, SearchControl::PathText)->text();
     });
     EXPECT_STREQ(Settings.searchFolder, (chosen + "/").toUtf8().constData());
     EXPECT_EQ(shown, (chosen + "/").toUpper());

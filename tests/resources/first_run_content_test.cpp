@@ -12,7 +12,7 @@
 #include "resources/content/DemoSongs.h"
 #include "sampler/BankFile.h"
 #include "sampler/SampleImport.h"
-#include "tests/support/TestHome.h"
+#include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
 

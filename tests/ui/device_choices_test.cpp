@@ -1,7 +1,7 @@
 // The chosen sound devices kept by name beside settings.dat: found again when the
 // numbering shifts, kept while missing, and the aux-in kept off an output's monitor.
 #include "engine/AudioDevices.h"
-#include "tests/support/TestHome.h"
+#include "tests/support/test_home.h"
 #include "ui/DeviceChoices.h"
 #include "ui/Settings.h"
 
@@ -42,16 +42,16 @@ TEST(DeviceChoices, StoredDevicesAreFoundByNameAndKeptWhileMissing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        StoreDeviceLabels(c.labels);
+        storeDeviceLabels(c.labels);
         SettingsRecord record;
-        SetDefaultSettings(record);
+        setDefaultSettings(record);
         record.masterDevice = c.master;
         record.monitorDevice = c.monitor;
         // Loading keeps a number beyond the devices when its device has a label.
         writeSettingsFile(record);
-        LoadSettings();
+        loadSettings();
         EXPECT_EQ(Settings.masterDevice, c.labels.master.empty() && c.master > 3 ? 1u : c.master);
-        const DevicesToOpen open = ResolveDeviceChoices(Settings);
+        const DevicesToOpen open = resolveDeviceChoices(Settings);
         EXPECT_EQ(Settings.masterDevice, c.masterNow);
         EXPECT_EQ(Settings.monitorDevice, c.monitorNow);
         EXPECT_EQ(open.master, c.openMaster);
@@ -62,27 +62,27 @@ TEST(DeviceChoices, StoredDevicesAreFoundByNameAndKeptWhileMissing)
 
 TEST(DeviceChoices, OnlyTheChoicesMadeAreWrittenDown)
 {
-    StoreDeviceLabels({"USB Card (ALSA)", "", ""});
+    storeDeviceLabels({"USB Card (ALSA)", "", ""});
     SettingsRecord before;
-    SetDefaultSettings(before);
+    setDefaultSettings(before);
     SettingsRecord after = before;
     after.monitorDevice = 3;
     after.auxInDevice = 0;
-    EXPECT_TRUE(RememberDeviceChoices(before, after, {}));
-    const DeviceLabels labels = LoadDeviceLabels();
+    EXPECT_TRUE(rememberDeviceChoices(before, after, {}));
+    const DeviceLabels labels = loadDeviceLabels();
     EXPECT_EQ(labels.master, "USB Card (ALSA)") << "an untouched choice keeps its label";
     EXPECT_EQ(labels.monitor, "Virtual Output 2 (Virtual)");
     EXPECT_EQ(labels.auxIn, "<none>");
     std::ifstream file(testsupport::homePath("devices.txt"));
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "master=USB Card (ALSA)\nmonitor=Virtual Output 2 (Virtual)\nauxin=<none>\n");
-    EXPECT_FALSE(RememberDeviceChoices(after, after, {})) << "nothing new to write down";
+    EXPECT_FALSE(rememberDeviceChoices(after, after, {})) << "nothing new to write down";
     // Picking the entry that was selected already writes it down too.
     DeviceChoicesMade picked;
     picked.master = true;
     after.masterDevice = 1;
-    EXPECT_TRUE(RememberDeviceChoices(after, after, picked));
-    EXPECT_EQ(LoadDeviceLabels().master, "Wave Mapper");
+    EXPECT_TRUE(rememberDeviceChoices(after, after, picked));
+    EXPECT_EQ(loadDeviceLabels().master, "Wave Mapper");
 }
 
 }  // namespace

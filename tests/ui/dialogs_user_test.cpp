@@ -1,6 +1,6 @@
 #include "ui/UserDialogs.h"
 
-#include "tests/support/ModalDriver.h"
+#include "tests/support/modal_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ class QuestionButtons : public ::testing::TestWithParam<QuestionCase> {};
 TEST_P(QuestionButtons, ReturnTheirAnswer)
 {
     ModalDriver driver(GetParam().act);
-    int answer = AskQuestion(nullptr, "Delete everything?", " Delete Selected");
+    int answer = askQuestion(nullptr, "Delete everything?", " Delete Selected");
     EXPECT_TRUE(driver.acted);
     EXPECT_FALSE(driver.strayRejected);
     EXPECT_EQ(answer, GetParam().expected);
@@ -48,19 +48,19 @@ TEST(QuestionDialog, ShowsItsTemplate)
     QRect cancelRect, continueRect;
     ModalDriver driver([&](QDialog* d) {
         title = d->windowTitle();
-        auto* field = ControlById<QLabel>(d, 1001);
+        auto* field = controlById<QLabel>(d, 1001);
         text = field->text();
         textFont = field->font();
         focused = d->focusWidget() ? d->focusWidget()->property("controlId").toString() : "";
-        cancelRect = ControlById<QPushButton>(d, 2)->geometry();
-        continueRect = ControlById<QPushButton>(d, 1)->geometry();
+        cancelRect = controlById<QPushButton>(d, 2)->geometry();
+        continueRect = controlById<QPushButton>(d, 1)->geometry();
         d->reject();
     });
-    AskQuestion(nullptr, "Are You Sure?", " Question");
+    askQuestion(nullptr, "Are You Sure?", " Question");
     EXPECT_EQ(title, " Question");
     EXPECT_EQ(text, "Are You Sure?");
     EXPECT_EQ(focused, "2") << "the focus starts on Cancel";
-    EXPECT_EQ(textFont.family(), VerdanaFont().family());
+    EXPECT_EQ(textFont.family(), verdanaFont().family());
     EXPECT_EQ(cancelRect.size(), continueRect.size());
     EXPECT_EQ(cancelRect.y(), continueRect.y());
     EXPECT_LT(cancelRect.right(), continueRect.left()) << "Cancel at x 79 sits left of Continue at x 137";
@@ -71,14 +71,14 @@ TEST(MessageDialog, OkAndCloseBoxBothReturn)
     for (int closeBox = 0; closeBox < 2; ++closeBox) {
         QString text, focused;
         ModalDriver driver([&](QDialog* d) {
-            text = ControlById<QLabel>(d, 1001)->text();
+            text = controlById<QLabel>(d, 1001)->text();
             focused = d->focusWidget()->property("controlId").toString();
             if (closeBox)
                 testsupport::pressCloseBox(d);
             else
                 testsupport::clickControl(d, 1);
         });
-        ShowMessage(nullptr, "RECORDING HAS STOPPED", " STOP RECORDING");
+        showMessage(nullptr, "RECORDING HAS STOPPED", " STOP RECORDING");
         EXPECT_TRUE(driver.acted);
         EXPECT_FALSE(driver.strayRejected);
         EXPECT_EQ(text, "RECORDING HAS STOPPED");
@@ -102,7 +102,7 @@ TEST(MessageDialog, CentresOverTheNearestShownOwner)
             centre = d->frameGeometry().center();
             testsupport::clickControl(d, 1);
         });
-        ShowMessage(owner, "No CD/DVD Recording Devices were detected on your system", " ERROR");
+        showMessage(owner, "No CD/DVD Recording Devices were detected on your system", " ERROR");
         ASSERT_TRUE(driver.acted);
         EXPECT_LE((centre - window.frameGeometry().center()).manhattanLength(), 2) << centre.x() << "," << centre.y();
     }
@@ -128,7 +128,7 @@ TEST_P(TextInputButtons, ReturnTheTypedTextOrNothing)
         else
             testsupport::clickControl(d, param.action);
     });
-    auto result = AskText(nullptr, "Enter a Name for the Recording", " Record");
+    auto result = askText(nullptr, "Enter a Name for the Recording", " Record");
     EXPECT_TRUE(driver.acted);
     EXPECT_EQ(result, param.expected);
 }
@@ -146,10 +146,10 @@ TEST(TextInputDialog, KeepsAtMost255Characters)
     QString focused;
     ModalDriver driver([&](QDialog* d) {
         focused = d->focusWidget()->property("controlId").toString();
-        ControlById<QLineEdit>(d, 1012)->insert(QString::fromStdString(typed));
+        controlById<QLineEdit>(d, 1012)->insert(QString::fromStdString(typed));
         testsupport::clickControl(d, 1);
     });
-    auto result = AskText(nullptr, "Name", " Name");
+    auto result = askText(nullptr, "Name", " Name");
     EXPECT_EQ(focused, "1012");
     ASSERT_TRUE(result);
     EXPECT_EQ(result->size(), 255u);
@@ -163,9 +163,9 @@ TEST(UserDialogSeam, ResponderAnswersInsteadOfTheDialogs)
             asked.push_back(request);
             return UserDialogReply{1, std::string("typed")};
         });
-        EXPECT_EQ(AskQuestion(nullptr, "q", " Q"), 1);
-        ShowMessage(nullptr, "m", " M");
-        EXPECT_EQ(AskText(nullptr, "p", " P"), std::optional<std::string>("typed"));
+        EXPECT_EQ(askQuestion(nullptr, "q", " Q"), 1);
+        showMessage(nullptr, "m", " M");
+        EXPECT_EQ(askText(nullptr, "p", " P"), std::optional<std::string>("typed"));
     }
     ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked[0].kind, UserDialogKind::Question);
@@ -175,7 +175,7 @@ TEST(UserDialogSeam, ResponderAnswersInsteadOfTheDialogs)
 
     // Once the responder is gone the real dialog runs again.
     ModalDriver driver([](QDialog* d) { testsupport::clickControl(d, 2); });
-    EXPECT_EQ(AskQuestion(nullptr, "q", " Q"), 0);
+    EXPECT_EQ(askQuestion(nullptr, "q", " Q"), 0);
     EXPECT_TRUE(driver.acted);
 }
 

@@ -5,9 +5,9 @@
 #include "engine/AudioDevices.h"
 #include "engine/Deck.h"
 #include "engine/ProgramFolder.h"
-#include "tests/support/FileSizeLimit.h"
-#include "tests/support/ScriptedUser.h"
-#include "tests/support/TestHome.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/scripted_user.h"
+#include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +51,7 @@ void putText(Bytes& image, size_t offset, const std::string& text)
 Bytes expectedFreshImage()
 {
     Bytes image(50720, 0);
-    putText(image, 0x0508, MusicFolder());
+    putText(image, 0x0508, musicFolder());
     put<uint32_t>(image, 0x0914, 44100);
     put<uint32_t>(image, 0x0918, 1);
     put<uint32_t>(image, 0x091C, 1);
@@ -70,7 +70,7 @@ Bytes expectedFreshImage()
                                             {57, 0.13}, {58, 0.13}, {59, 0.33}};
     for (auto [control, value] : controls)
         put<double>(image, 0x55C0 + 104 * control + 76, value);
-    putText(image, 0xBDC0, ProgramFolder() + "SAMPLES/");
+    putText(image, 0xBDC0, programFolder() + "SAMPLES/");
     put<double>(image, 0xC5C0, 0.75);
     put<double>(image, 0xC5D4, 15.0);
     put<uint32_t>(image, 0xC5FC, 5);
@@ -91,7 +91,7 @@ protected:
 
 TEST_F(SettingsFile, FreshFileHoldsExactlyTheDefaults)
 {
-    LoadSettings();
+    loadSettings();
     Bytes written = readFile(file());
     Bytes expected = expectedFreshImage();
     ASSERT_EQ(written.size(), 50720u);
@@ -102,7 +102,7 @@ TEST_F(SettingsFile, FreshFileHoldsExactlyTheDefaults)
 
 TEST_F(SettingsFile, StoreAndLoadRoundTrip)
 {
-    LoadSettings();
+    loadSettings();
     Settings.blockBytes = 16384;
     Settings.blockCount = 4;
     Settings.autoCrossSpeed = 22.0;
@@ -111,23 +111,23 @@ TEST_F(SettingsFile, StoreAndLoadRoundTrip)
     Settings.filterMode[1] = 2;
     Settings.controls[36].value = 0.25;
     SettingsRecord stored = Settings;
-    StoreSettings();
+    storeSettings();
 
     std::memset(&Settings, 0x5A, sizeof Settings);
-    LoadSettings();
+    loadSettings();
     EXPECT_EQ(std::memcmp(&Settings, &stored, sizeof stored), 0);
     EXPECT_EQ(readFile(file()).size(), 50720u);
 }
 
 TEST_F(SettingsFile, StoreDerivesDeckAutoStart)
 {
-    LoadSettings();
+    loadSettings();
     decks[0].autoStart = 0;
     decks[1].autoStart = 0;
-    StoreSettings();
+    storeSettings();
     EXPECT_EQ(Settings.enableDeckAutoStart, 0u);
     decks[1].autoStart = 1;
-    StoreSettings();
+    storeSettings();
     Bytes written = readFile(file());
     uint32_t stored;
     std::memcpy(&stored, written.data() + 0xC5E8, 4);
@@ -136,10 +136,10 @@ TEST_F(SettingsFile, StoreDerivesDeckAutoStart)
 
 TEST_F(SettingsFile, ControlAreaHoldsOnlyTheThirteenValues)
 {
-    LoadSettings();
+    loadSettings();
     // Every control of the skin has a non-zero value; only thirteen may reach the file.
     shellServices.controlValue = [](int control) { return 0.2 + control / 1000.0; };
-    StoreSettings();
+    storeSettings();
     Bytes written = readFile(file());
     const std::vector<int> saved = {31, 32, 33, 34, 35, 36, 53, 54, 55, 56, 57, 58, 59};
     for (int slot = 0; slot < 256; ++slot) {
@@ -162,11 +162,11 @@ TEST_F(SettingsFile, ControlAreaHoldsOnlyTheThirteenValues)
 TEST_F(SettingsFile, RestoreSetsPitchFadersAndArmsWhateverTheFileHolds)
 {
     SettingsRecord record;
-    SetDefaultSettings(record);
+    setDefaultSettings(record);
     for (auto& slot : record.controls)
         slot.value = 0.9;
     std::map<int, double> set;
-    RestoreControlValues(record, [&set](int control, double value) { set[control] = value; });
+    restoreControlValues(record, [&set](int control, double value) { set[control] = value; });
     EXPECT_EQ(set.size(), 17u);
     for (int control : SavedControlNumbers)
         EXPECT_EQ(set[control], 0.9) << control;
@@ -179,11 +179,11 @@ TEST_F(SettingsFile, RestoreSetsPitchFadersAndArmsWhateverTheFileHolds)
 TEST_F(SettingsFile, ShortFileFillsOnlyItsBytes)
 {
     SettingsRecord record;
-    SetDefaultSettings(record);
+    setDefaultSettings(record);
     record.hoverSelect = 0;
     record.autoScanSpeed = 10;
     writeFile(file(), &record, 0x1000);  // up to the genre area
-    LoadSettings();
+    loadSettings();
     EXPECT_EQ(Settings.autoScanSpeed, 10u);
     EXPECT_EQ(Settings.hoverSelect, 0u);
     EXPECT_EQ(Settings.popupHelp, 0u) << "later fields stay zero";
@@ -203,11 +203,11 @@ class CorruptedSettings : public SettingsFile, public ::testing::WithParamInterf
 TEST_P(CorruptedSettings, AreRepairedFieldByField)
 {
     SettingsRecord record;
-    SetDefaultSettings(record);
+    setDefaultSettings(record);
     record.hoverSelect = 0;  // a valid non-default choice that must survive the repair
     GetParam().damage(record);
     writeFile(file(), &record, sizeof record);
-    LoadSettings();
+    loadSettings();
     EXPECT_TRUE(GetParam().repaired(Settings));
     EXPECT_EQ(Settings.hoverSelect, 0u);
 }
@@ -253,7 +253,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](auto& s) { return s.playlistFile[0] == 0; }},
         Corruption{"ExportFolderWithoutNul",
                    [](auto& s) { std::memset(s.exportFolder, 'x', sizeof s.exportFolder); },
-                   [](auto& s) { return std::string(s.exportFolder) == MusicFolder(); }},
+                   [](auto& s) { return std::string(s.exportFolder) == musicFolder(); }},
         Corruption{"GenreAreaWithoutFinalNul",
                    [](auto& s) { std::memset(s.genreArea, 'g', sizeof s.genreArea); },
                    [](auto& s) { return s.genreArea[0] == 0; }},
@@ -279,7 +279,7 @@ TEST_F(SettingsFile, GarbageFileNeverCrashesAndYieldsUsableValues)
         b = static_cast<unsigned char>(seed >> 16);
     }
     writeFile(file(), garbage.data(), garbage.size());
-    LoadSettings();
+    loadSettings();
     EXPECT_NE(std::find(std::begin(BlockSizeChoices), std::end(BlockSizeChoices), Settings.blockBytes),
               std::end(BlockSizeChoices));
     EXPECT_GE(Settings.blockCount, 2u);
@@ -297,11 +297,11 @@ TEST_F(SettingsFile, SettingsPathThatIsAFolderNeverBreaksTheRun)
 {
     std::filesystem::create_directory(file());  // settings.dat can be neither read nor written
     testsupport::MessageLog log;
-    LoadSettings();
+    loadSettings();
     EXPECT_EQ(Settings.blockBytes, 8192u);
     EXPECT_EQ(double(Settings.autoCrossSpeed), 15.0);
     Settings.blockCount = 3;
-    StoreSettings();  // fails again: told once only
+    storeSettings();  // fails again: told once only
     EXPECT_EQ(Settings.blockCount, 3u);
     ASSERT_EQ(log.heard.size(), 1u);
     EXPECT_EQ(log.heard[0].title, " ERROR");
@@ -314,14 +314,14 @@ TEST_F(SettingsFile, SettingsPathThatIsAFolderNeverBreaksTheRun)
 // beside it; once writes work again a later failure is told again.
 TEST_F(SettingsFile, FullDiskKeepsTheOldFileWholeAndSaysSo)
 {
-    LoadSettings();
+    loadSettings();
     const Bytes before = readFile(file());
     testsupport::MessageLog log;
     Settings.autoCrossSpeed = 21.0;
     {
         testsupport::FileSizeLimit full(4096);
-        StoreSettings();
-        StoreSettings();
+        storeSettings();
+        storeSettings();
     }
     EXPECT_EQ(readFile(file()), before);
     ASSERT_EQ(log.heard.size(), 1u);
@@ -333,14 +333,14 @@ TEST_F(SettingsFile, FullDiskKeepsTheOldFileWholeAndSaysSo)
         ++filesInHome;
     EXPECT_EQ(filesInHome, 1);
 
-    StoreSettings();
+    storeSettings();
     EXPECT_EQ(readFile(file()).size(), SettingsFileBytes);
     double stored = 0;
     std::memcpy(&stored, readFile(file()).data() + offsetof(SettingsRecord, autoCrossSpeed), 8);
     EXPECT_EQ(stored, 21.0);
     {
         testsupport::FileSizeLimit full(4096);
-        StoreSettings();
+        storeSettings();
     }
     EXPECT_EQ(log.heard.size(), 2u);
 }
@@ -352,7 +352,7 @@ TEST(SettingsCommit, CopiesEveryByte)
     for (size_t i = 0; i < sizeof from; ++i)
         reinterpret_cast<unsigned char*>(&from)[i] = static_cast<unsigned char>(i * 7 + 3);
     std::memset(&to, 0, sizeof to);
-    CommitSettings(to, from);
+    commitSettings(to, from);
     EXPECT_EQ(std::memcmp(&to, &from, sizeof to), 0);
 }
 

@@ -1,0 +1,34 @@
+#include "tests/support/own_network_namespace.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace testsupport {
+
+bool runInOwnNetworkNamespace()
+{
+    if (std::getenv("MIXORA_TEST_OWN_NETNS"))
+        return false;
+    QProcess probe;
+    probe.start("unshare", {"-rn", "true"});
+    if (!probe.waitForFinished(5000) || probe.exitCode() != 0)
+        return false;
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QProcess inner;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("MIXORA_TEST_OWN_NETNS", "1");
+    inner.setProcessEnvironment(env);
+    inner.setProcessChannelMode(QProcess::ForwardedChannels);
+    inner.start("unshare", {"-rn", QString::fromLocal8Bit(program_invocation_name),
+                            QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    EXPECT_TRUE(inner.waitForFinished(120000));
+    EXPECT_EQ(inner.exitCode(), 0) << "the test inside its own namespace failed";
+    return true;
+}
+
+}  // namespace testsupport
