@@ -1,6 +1,7 @@
 #include "app/ControllerInput.h"
 
 #include "app/ControllerMappings.h"
+#include "app/JogWheels.h"
 #include "app/KeyMap.h"
 #include "app/MainWindow.h"
 #include "app/MidiQueue.h"
@@ -237,6 +238,12 @@ void applyControllerAction(const ControllerAction& action)
         if (action.pressed)
             sendCommand(Command(action.targetId));
         break;
+    case ControllerTarget::JogTouch:
+        touchJogWheel(DeckId(action.targetId), action.pressed);
+        break;
+    case ControllerTarget::JogTurn:
+        turnJogWheel(DeckId(action.targetId), action.value);
+        break;
     case ControllerTarget::Key:
         if (action.pressed)
             onKeyDown(action.targetId, Qt::NoModifier);
@@ -263,6 +270,8 @@ void controllerIdleStep()
 
 void closeControllers()
 {
+    touchJogWheel(DeckA, false);
+    touchJogWheel(DeckB, false);
     ports.clear();
     lampPorts.clear();
     lister.reset();

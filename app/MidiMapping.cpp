@@ -85,6 +85,27 @@ std::string readBinding(const std::vector<std::string>& words, MidiBinding& b)
             return "no key is called '" + name + "'";
         b.targetId = keys[0].key();
         b.target = ControllerTarget::Key;
+    } else if (target == "touch" || target == "jog") {
+        if (name != "A" && name != "B")
+            return "a jog wheel belongs to deck A or B";
+        b.targetId = name == "A" ? 0 : 1;
+        b.target = target == "touch" ? ControllerTarget::JogTouch : ControllerTarget::JogTurn;
+        if (target == "touch" && b.input != MidiInput::Note)
+            return "a jog wheel's touch is a note";
+        if (target == "jog" && b.input != MidiInput::RelativeControl)
+            return "a jog wheel turns by a relative control (ccrel)";
+        if (target == "jog" && at < words.size()) {
+            const std::string& step = words[at];
+            try {
+                size_t used = 0;
+                b.degreesPerStep = std::stod(step, &used);
+                if (used != step.size() || !(b.degreesPerStep > 0.0 && b.degreesPerStep <= 90.0))
+                    return "a jog wheel's step is 0 to 90 degrees";
+            } catch (const std::exception&) {
+                return "a jog wheel's step is 0 to 90 degrees";
+            }
+            ++at;
+        }
     } else {
         return "unknown target '" + target + "'";
     }
@@ -94,8 +115,9 @@ std::string readBinding(const std::vector<std::string>& words, MidiBinding& b)
     }
     if (at != words.size())
         return "unexpected '" + words[at] + "'";
-    if (b.input == MidiInput::RelativeControl && b.target != ControllerTarget::SkinValue)
-        return "a relative control can only move a control";
+    if (b.input == MidiInput::RelativeControl && b.target != ControllerTarget::SkinValue &&
+        b.target != ControllerTarget::JogTurn)
+        return "a relative control can only move a control or turn a jog wheel";
     return {};
 }
 
@@ -224,7 +246,8 @@ std::optional<ControllerAction> MidiTranslator::translate(const uint8_t* bytes, 
             if (kind != 0xB0 || data1 != b.number)
                 continue;
             action.relative = true;
-            action.value = (data2 < 64 ? data2 : data2 - 128) / 128.0 * (b.invert ? -1.0 : 1.0);
+            action.value = (data2 < 64 ? data2 : data2 - 128) * (b.invert ? -1.0 : 1.0);
+            action.value *= b.target == ControllerTarget::JogTurn ? b.degreesPerStep : 1.0 / 128.0;
             return action;
         case MidiInput::PitchBend:
             if (kind != 0xE0)

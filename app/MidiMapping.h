@@ -13,6 +13,8 @@
 //   note 1 36 button StartStopA  note on presses, note off releases
 //   note 1 40 command 40095      a main command by its number
 //   note 1 41 key F1             a key, pressed and released with the note
+//   note 1 33 touch A            a jog wheel's touch grabs Deck A's platter
+//   ccrel 1 33 jog A 3.5         its turns scratch it, 3.5 degrees a step (3 unless given)
 //   lamp PlayA note 1 11         a light: note on at velocity 127 lit, 0 dark (or cc)
 //
 // A line that cannot be read is reported with its number and left out; the rest loads.
@@ -28,15 +30,16 @@
 #include <vector>
 
 enum class MidiInput { Note, Control, Control14, RelativeControl, PitchBend };
-enum class ControllerTarget { SkinValue, SkinButton, MainCommand, Key };
+enum class ControllerTarget { SkinValue, SkinButton, MainCommand, Key, JogTouch, JogTurn };
 
 struct MidiBinding {
     MidiInput input = MidiInput::Note;
     int channel = 0;  // 0 to 15
     int number = 0;   // note or controller number (the MSB's for a 14-bit pair)
     ControllerTarget target = ControllerTarget::SkinValue;
-    int targetId = 0;  // skin control, command number or Qt key
+    int targetId = 0;  // skin control, command number, Qt key or deck (0 A, 1 B)
     bool invert = false;
+    double degreesPerStep = 3.0;  // jog turns
 };
 
 struct MidiLamp {
@@ -69,7 +72,8 @@ struct ControllerAction {
     ControllerTarget target = ControllerTarget::SkinValue;
     int targetId = 0;
     bool relative = false;
-    double value = 0.0;  // absolute: 0 to 1 over the control's range; relative: change in that unit
+    double value = 0.0;  // absolute: 0 to 1 over the control's range; relative: change in that
+                         // unit; jog turns: degrees
     bool pressed = false;  // buttons, commands and keys
 };
 

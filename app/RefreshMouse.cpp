@@ -3,6 +3,7 @@
 #include "app/FileListRows.h"
 #include "app/HelpPopup.h"
 #include "app/HitTest.h"
+#include "app/JogWheels.h"
 #include "app/Hover.h"
 #include "app/MainWindow.h"
 #include "app/PlaylistPanel.h"
@@ -196,7 +197,9 @@ void pollMouse()
 
     if (!left) {
         RefreshMouse.holdTicks = 0;
-        releasePlatterTouch();
+        // A controller's touched jog wheel holds its platter as the button would.
+        if (!JogWheelHeld)
+            releasePlatterTouch();
         return;
     }
     if (RefreshMouse.holdTicks == 0) {
@@ -230,7 +233,7 @@ void checkWindow()
             hoverChanged(NoControl, old);
         }
     }
-    if (!RefreshMouse.leftButtonDown && mixer.platterHeld != 0) {
+    if (!RefreshMouse.leftButtonDown && !JogWheelHeld && mixer.platterHeld != 0) {
         releasePlatter();
         releasePlatter();
         SkinPointer.turntableHeld = 0;

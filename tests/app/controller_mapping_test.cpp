@@ -26,7 +26,9 @@ TEST(MidiMapping, MessagesBecomeTheValuesAndPressesTheyMean)
                                       "ccrel 1 16 control FilterKnobA\n"
                                       "cc 3 8 control CrossFader invert\n"
                                       "note 1 11 button StartStopA\n"
-                                      "cc 1 64 command 40095\n"));
+                                      "cc 1 64 command 40095\n"
+                                      "ccrel 1 33 jog B 2.5\n"
+                                      "note 1 33 touch B\n"));
     ASSERT_TRUE(t.mapping().errors.empty()) << t.mapping().errors[0];
     struct Step {
         std::vector<uint8_t> bytes;
@@ -56,6 +58,10 @@ TEST(MidiMapping, MessagesBecomeTheValuesAndPressesTheyMean)
         // A controller as a button: the upper half presses.
         {{0xB0, 64, 127}, 40095, 1.0, false, true},
         {{0xB0, 64, 0}, 40095, 0.0, false, false},
+        // A jog wheel turns by its steps times its degrees a step; its touch is a note.
+        {{0xB0, 33, 0x7E}, 1, -5.0, true, false},
+        {{0xB0, 33, 0x01}, 1, 2.5, true, false},
+        {{0x90, 33, 0x7F}, 1, 0.0, false, true},
     };
     for (const Step& s : steps) {
         const auto a = t.translate(s.bytes.data(), s.bytes.size());
@@ -108,7 +114,11 @@ TEST(MidiMapping, LinesWithErrorsAreReportedByNumberAndTheRestLoads)
                                            "note 1 15 command\n"
                                            "lamp PlayB cc 2 20\n"
                                            "lamp Nowhere note 1 2\n"
-                                           "lamp PlayA note 1\n");
+                                           "lamp PlayA note 1\n"
+                                           "note 1 34 jog A\n"
+                                           "ccrel 1 35 jog C\n"
+                                           "ccrel 1 36 jog A 0\n"
+                                           "ccrel 1 37 touch A\n");
     EXPECT_EQ(m.name, "My Deck Two");
     ASSERT_EQ(m.ports.size(), 1u);
     EXPECT_TRUE(mappingFitsPort(m, "Deck Two MIDI 1"));
@@ -120,7 +130,7 @@ TEST(MidiMapping, LinesWithErrorsAreReportedByNumberAndTheRestLoads)
     std::vector<int> lines;
     for (const std::string& e : m.errors)
         lines.push_back(std::stoi(e.substr(5)));
-    EXPECT_EQ(lines, (std::vector<int>{4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 19}));
+    EXPECT_EQ(lines, (std::vector<int>{4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 18, 19, 20, 21, 22, 23}));
     ASSERT_EQ(m.lamps.size(), 1u);
     uint8_t bytes[3];
     lampMessage(m.lamps[0], true, bytes);

@@ -1,10 +1,11 @@
 // A controller on a real MIDI port: a virtual output port driven by the test (the ALSA
 // sequencer where it exists, otherwise a JACK server of the test's own) plays Deck A and
-// moves the cross-fader and the pitch fader of a whole run of the program, and sees the
-// play light follow the deck.
+// moves the cross-fader and the pitch fader of a whole run of the program, scratches with
+// the jog wheel, and sees the play light follow the deck.
 #include "tests/app/shell_fixture.h"
 
 #include "app/ControllerInput.h"
+#include "app/JogWheels.h"
 #include "app/SkinControl.h"
 #include "app/SkinMouse.h"
 #include "engine/DeckLoader.h"
@@ -54,7 +55,7 @@ struct LightMessages {
 
 }  // namespace
 
-TEST_F(ShellRun, AScriptedControllerPlaysDeckAAndMovesTheFaders)
+TEST_F(ShellRun, AScriptedControllerPlaysMovesTheFadersScratchesAndSeesItsPlayLight)
 {
     const bool alsa = std::filesystem::exists("/dev/snd/seq");
     testsupport::JackServer jack;
@@ -84,7 +85,9 @@ TEST_F(ShellRun, AScriptedControllerPlaysDeckAAndMovesTheFaders)
                                                                          "cc 3 8 control CrossFader\n"
                                                                          "cc14 1 0 control PitchFaderA\n"
                                                                          "cc 1 99 control NoSuchFader\n"
-                                                                         "lamp PlayA note 1 11\n";
+                                                                         "lamp PlayA note 1 11\n"
+                                                                         "note 1 33 touch A\n"
+                                                                         "ccrel 1 33 jog A\n";
     startRun();
     const std::string track = shelltest::writeToneWav("tone.wav", 20.0);
     autoStartOnLoad = 0;
@@ -122,15 +125,36 @@ TEST_F(ShellRun, AScriptedControllerPlaysDeckAAndMovesTheFaders)
     applyControlValue(Skin::PitchFaderA);
     EXPECT_EQ(decks[0].pitch.load(), pitch);
 
+    // The jog wheel: touched, it stops the record under the hand; turned back, it scratches
+    // back; let go, the motor plays on.
+    const double touchedAt = decks[0].playPos;
+    send({0x90, 33, 127});
+    ASSERT_TRUE(pumpUntil([] { return decks[0].speed == 0.0; }, 3000)) << "the touched platter did not stop";
+    for (int i = 0; i < 10; ++i)
+        send({0xB0, 33, 0x7D});
+    ASSERT_TRUE(pumpUntil([&] { return decks[0].playPos < touchedAt; }, 3000)) << "the jog wheel did not scratch";
+    send({0x80, 33, 0});
+    ASSERT_TRUE(pumpUntil([] { return JogWheelHeld == 0 && mixer.platterHeld == 0; }, 3000));
+    const double releasedAt = decks[0].playPos;
+    ASSERT_TRUE(pumpUntil([&] { return decks[0].playPos > releasedAt + 44100; }, 3000));
+
     // Stopped again by the same button.
     send({0x90, 11, 127});
     ASSERT_TRUE(pumpUntil([] { return decks[0].playing == 0; }, 3000));
-    // The play light: dark when the port opened, lit at the start, dark at the stop.
-    ASSERT_TRUE(pumpUntil([&] { return shown.count() >= 3; }, 3000)) << shown.count();
+    // The play light: lit at the start, dark at the stop, and nothing else but the dark
+    // state sent as the port opened (which JACK may drop while it connects the port).
+    const std::vector<unsigned char> lit = {0x90, 11, 127}, dark = {0x90, 11, 0};
+    auto litThenDark = [&] {
+        std::lock_guard hold(shown.lock);
+        const auto& r = shown.received;
+        return r.size() >= 2 && r[r.size() - 2] == lit && r.back() == dark;
+    };
+    ASSERT_TRUE(pumpUntil(litThenDark, 3000)) << shown.count();
     {
         std::lock_guard hold(shown.lock);
-        const std::vector<std::vector<unsigned char>> expected = {{0x90, 11, 0}, {0x90, 11, 127}, {0x90, 11, 0}};
-        EXPECT_EQ(shown.received, expected);
+        EXPECT_LE(shown.received.size(), 3u);
+        if (shown.received.size() == 3)
+            EXPECT_EQ(shown.received[0], dark);
     }
     ASSERT_TRUE(exitRun());
     EXPECT_TRUE(openControllerPorts().empty());
