@@ -131,6 +131,39 @@ void endCopy(QProcess& copy)
     copy.waitForFinished(10000);
 }
 
+// One second of silence as a WAV in the data folder, for the command line; its path.
+std::string writeSilentSong(const fs::path& home)
+{
+    const std::string song = (home / "song.wav").string();
+    EXPECT_TRUE(createWav(song.c_str(), 44100, 16, 2));
+    std::FILE* f = std::fopen(song.c_str(), "ab");
+    const std::vector<int16_t> silence(44100 * 2, 0);
+    std::fwrite(silence.data(), 2, silence.size(), f);
+    std::fclose(f);
+    EXPECT_TRUE(finishWav(song.c_str()));
+    return song;
+}
+
+std::vector<fs::path> savedPlaylists(const fs::path& home)
+{
+    std::vector<fs::path> lists;
+    for (const auto& e : fs::directory_iterator(home / "PLAYLIST"))
+        lists.push_back(e.path());
+    return lists;
+}
+
+// The path of a saved play list's first entry.
+std::string firstEntryPath(const fs::path& list)
+{
+    std::FILE* file = std::fopen(list.c_str(), "rb");
+    if (!file)
+        return {};
+    std::vector<char> bytes(1281032);
+    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), file), bytes.size());
+    std::fclose(file);
+    return std::string(bytes.data() + 265224);
+}
+
 void writeLogoOffSettings(const fs::path& home)
 {
     SettingsRecord record{};
@@ -256,7 +289,8 @@ QString visibleWindow(const QString& display, const QString& title)
 }  // namespace
 
 // The X server goes away while a modal dialog is open: the program ends by itself with
-// status 1, its audio closed and its settings stored, not in an abort from Qt's exit().
+// status 1, its audio closed, its unnamed play list and its settings stored, not in an
+// abort from Qt's exit().
 TEST(ProgramProcess, LosingTheDisplayWithADialogOpenEndsInOrder)
 {
     for (const char* tool : {"Xvfb", "xdotool"})
@@ -267,6 +301,8 @@ TEST(ProgramProcess, LosingTheDisplayWithADialogOpenEndsInOrder)
     ProgramTurn turn;
     const fs::path home = testsupport::testHome();
     writeLogoOffSettings(home);
+    std::fclose(std::fopen((home / "fts.000").c_str(), "wb"));  // no demo list: nothing has a name
+    const std::string song = writeSilentSong(home);
     OwnXServer x;
     ASSERT_TRUE(x.start()) << "Xvfb did not start";
 
@@ -279,11 +315,14 @@ TEST(ProgramProcess, LosingTheDisplayWithADialogOpenEndsInOrder)
     const fs::path capture = home / "master.wav";
     env.insert("MIXORA_AUDIO_CAPTURE", QString::fromStdString(capture.string()));
     program.setProcessEnvironment(env);
-    program.start(MIXORA_BIN_DIR "/mixora2", QStringList());
+    // The song named on the command line goes into the play list, which then holds changes
+    // that never had a name.
+    program.start(MIXORA_BIN_DIR "/mixora2", {QString::fromStdString(song)});
     ASSERT_TRUE(program.waitForStarted(5000));
     QString window;
     ASSERT_TRUE(waitFor([&] { return !(window = visibleWindow(x.display(), "^Mixora 2")).isEmpty(); }, 30000));
-    ASSERT_TRUE(waitFor([&] { return fs::exists(home / "fts.000"); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return fs::exists(home / "pool.dat") && fs::file_size(home / "pool.dat") == 1812; },
+                        30000));
     QThread::msleep(1000);
     fs::remove(home / "settings.dat");
 
@@ -312,6 +351,11 @@ TEST(ProgramProcess, LosingTheDisplayWithADialogOpenEndsInOrder)
     std::fclose(wav);
     EXPECT_GT(dataBytes, 0u);
     EXPECT_EQ(dataBytes, fs::file_size(capture) - 44);
+    // The play list is kept as a signal's exit keeps it.
+    const std::vector<fs::path> lists = savedPlaylists(home);
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0].filename().string().rfind("Unsaved ", 0), 0u) << lists[0];
+    EXPECT_EQ(firstEntryPath(lists[0]), song);
 }
 
 TEST(ProgramProcess, TwoUsersRunAtOnceAndEachUsersSecondCopySaysSo)
@@ -393,13 +437,7 @@ TEST(ProgramProcess, SignalKeepsAnUnnamedModifiedPlaylist)
     const fs::path home = testsupport::testHome();
     writeLogoOffSettings(home);
     std::fclose(std::fopen((home / "fts.000").c_str(), "wb"));  // no demo list: nothing has a name
-    const std::string song = (home / "song.wav").string();
-    ASSERT_TRUE(createWav(song.c_str(), 44100, 16, 2));
-    std::FILE* f = std::fopen(song.c_str(), "ab");
-    const std::vector<int16_t> silence(44100 * 2, 0);
-    std::fwrite(silence.data(), 2, silence.size(), f);
-    std::fclose(f);
-    ASSERT_TRUE(finishWav(song.c_str()));
+    const std::string song = writeSilentSong(home);
 
     QProcess run;
     startProgram(run, home.string(), uid_t(-1), {QString::fromStdString(song)});
@@ -415,17 +453,10 @@ TEST(ProgramProcess, SignalKeepsAnUnnamedModifiedPlaylist)
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_EQ(run.exitCode(), 0);
 
-    std::vector<fs::path> lists;
-    for (const auto& e : fs::directory_iterator(home / "PLAYLIST"))
-        lists.push_back(e.path());
+    const std::vector<fs::path> lists = savedPlaylists(home);
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_EQ(lists[0].filename().string().rfind("Unsaved ", 0), 0u) << lists[0];
-    std::FILE* list = std::fopen(lists[0].c_str(), "rb");
-    ASSERT_NE(list, nullptr);
-    std::vector<char> bytes(1281032);
-    EXPECT_EQ(std::fread(bytes.data(), 1, bytes.size(), list), bytes.size());
-    std::fclose(list);
-    EXPECT_EQ(std::string(bytes.data() + 265224), song);  // the first entry's path
+    EXPECT_EQ(firstEntryPath(lists[0]), song);
     SettingsRecord stored{};
     std::FILE* settings = std::fopen((home / "settings.dat").c_str(), "rb");
     ASSERT_NE(settings, nullptr);
