@@ -1,5 +1,6 @@
 #include "export/Maximize.h"
 
+#include "engine/FileWrites.h"
 #include "engine/WavFile.h"
 #include "export/ExportWorker.h"
 #include "ui/ImportProgressWindow.h"
@@ -85,15 +86,30 @@ bool maximizeAudioFile(QWidget*, const char* path)
     }
 
     showStatus(" Maximizing Audio File ...");
+    // The scaled recording is a new version of the whole file (its header and any chunks
+    // after the data kept as they are), put in place only once complete: a full disk or a
+    // crash halfway leaves the recording as it was.
+    FileReplacement replacement(path);
+    std::vector<char> bytes(BlockBytes);
+    auto copyRange = [&](uint64_t from, uint64_t to) {
+        std::fseek(wav->file, long(from), SEEK_SET);
+        while (from < to) {
+            const size_t got = std::fread(bytes.data(), 1, size_t(std::min<uint64_t>(bytes.size(), to - from)), wav->file);
+            if (got == 0 || !replacement.write(bytes.data(), got))
+                return;
+            from += got;
+        }
+    };
+    copyRange(0, wav->dataOffset);
     const double gain = 32767.0 / peak;
-    eachBlock(*wav, block, [&](uint32_t bytes, uint64_t at) {
-        const uint32_t samples = bytes / 2;
+    eachBlock(*wav, block, [&](uint32_t got, uint64_t) {
+        const uint32_t samples = got / 2;
         for (uint32_t i = 0; i < samples; ++i)
             block[i] = int16_t(std::clamp(double(block[i]) * gain, -32766.0, 32766.0));
-        std::fseek(wav->file, long(wav->dataOffset + at), SEEK_SET);
-        std::fwrite(block.data(), 2, samples, wav->file);
-        std::fflush(wav->file);
+        replacement.write(block.data(), got);
     });
+    std::fseek(wav->file, 0, SEEK_END);
+    copyRange(uint64_t(wav->dataOffset) + wav->dataBytes, uint64_t(std::ftell(wav->file)));
     closeWav(wav);
-    return true;
+    return replacement.error() == 0 && replacement.commit() == 0;
 }

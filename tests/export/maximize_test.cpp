@@ -1,9 +1,11 @@
-// Maximize in place: the gain from the largest magnitude, files of other formats and
-// silent ones left alone, chunks after the data kept, the progress window.
+// Maximize: the gain from the largest magnitude, files of other formats and
+// silent ones left alone, chunks after the data kept, a full disk that leaves the recording
+// whole, the progress window.
 #include <gtest/gtest.h>
 
 #include "export/Maximize.h"
 #include "tests/export/export_fixture.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/test_home.h"
 #include "ui/ImportProgressWindow.h"
 
@@ -66,6 +68,24 @@ TEST(Maximize, ScalesByTheLargestMagnitudeWithoutClipping)
     writeWav(path(), 44100, 16, 2, bytesOf(std::vector<int16_t>(40000, -5)));
     EXPECT_TRUE(maximizeAudioFile(nullptr, path().c_str()));
     EXPECT_EQ(samplesOf(readFile(path()), 44, 1)[0], -32766);
+}
+
+TEST(Maximize, AFullDiskLeavesTheRecordingWhole)
+{
+    std::vector<int16_t> pcm(200000);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = int16_t((i % 200) * 50 - 5000);
+    writeWav(path(), 44100, 16, 2, bytesOf(pcm));
+    const auto before = readFile(path());
+    {
+        // The new version cannot grow past half of the recording.
+        testsupport::FileSizeLimit full(before.size() / 2);
+        EXPECT_FALSE(maximizeAudioFile(nullptr, path().c_str()));
+    }
+    EXPECT_EQ(readFile(path()), before);
+    for (const auto& entry : std::filesystem::directory_iterator(testsupport::homePath("")))
+        EXPECT_EQ(entry.path().filename().string().find("rec.wav."), std::string::npos)
+            << "no temporary file is left: " << entry.path();
 }
 
 TEST(Maximize, LeavesOtherFilesUnchanged)
