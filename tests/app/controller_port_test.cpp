@@ -65,19 +65,6 @@ TEST_F(ShellRun, AScriptedControllerPlaysMovesTheFadersScratchesAndSeesItsPlayLi
             GTEST_SKIP() << "no ALSA sequencer here and no JACK server for its MIDI ports: " << why;
         jack.useInThisProcess();
     }
-    const RtMidi::Api api = alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
-    std::unique_ptr<RtMidiOut> controller;
-    std::unique_ptr<RtMidiIn> lights;
-    LightMessages shown;
-    try {
-        controller = std::make_unique<RtMidiOut>(api, PortName);
-        controller->openVirtualPort(PortName);
-        lights = std::make_unique<RtMidiIn>(api, std::string(PortName) + " lights");
-        lights->setCallback(&LightMessages::take, &shown);
-        lights->openVirtualPort(std::string(PortName) + " lights");
-    } catch (const RtMidiError& e) {
-        FAIL() << "the virtual MIDI port does not open: " << e.getMessage();
-    }
     std::filesystem::create_directories(testsupport::homePath("CONTROLLERS"));
     std::ofstream(testsupport::homePath("CONTROLLERS/scripted.map")) << "name Scripted\n"
                                                                          "port " << PortName << "\n"
@@ -89,6 +76,20 @@ TEST_F(ShellRun, AScriptedControllerPlaysMovesTheFadersScratchesAndSeesItsPlayLi
                                                                          "note 1 33 touch A\n"
                                                                          "ccrel 1 33 jog A\n";
     startRun();
+    // The controller is plugged in while the program runs.
+    const RtMidi::Api api = alsa ? RtMidi::LINUX_ALSA : RtMidi::UNIX_JACK;
+    LightMessages shown;  // outlives the port that writes into it
+    std::unique_ptr<RtMidiOut> controller;
+    std::unique_ptr<RtMidiIn> lights;
+    try {
+        controller = std::make_unique<RtMidiOut>(api, PortName);
+        controller->openVirtualPort(PortName);
+        lights = std::make_unique<RtMidiIn>(api, std::string(PortName) + " lights");
+        lights->setCallback(&LightMessages::take, &shown);
+        lights->openVirtualPort(std::string(PortName) + " lights");
+    } catch (const RtMidiError& e) {
+        FAIL() << "the virtual MIDI port does not open: " << e.getMessage();
+    }
     const std::string track = shelltest::writeToneWav("tone.wav", 20.0);
     autoStartOnLoad = 0;
     decks[0].autoStart = 0;
@@ -156,6 +157,9 @@ TEST_F(ShellRun, AScriptedControllerPlaysMovesTheFadersScratchesAndSeesItsPlayLi
         if (shown.received.size() == 3)
             EXPECT_EQ(shown.received[0], dark);
     }
+    // Unplugged, its ports are let go.
+    lights.reset();
+    controller.reset();
+    ASSERT_TRUE(pumpUntil([] { return openControllerPorts().empty(); }, 5000));
     ASSERT_TRUE(exitRun());
-    EXPECT_TRUE(openControllerPorts().empty());
 }
