@@ -1,9 +1,12 @@
 // The master render with everything on: both decks playing with their filters, the phaser
 // on Deck A, time-stretch on Deck B, the master EQ, all eight sampler slots sounding and
-// the microphone ducking the decks. Reports seconds of audio rendered per CPU second
+// the microphone ducking the decks; once with the decks' EQ at rest and once with both
+// decks' EQ working with every band off unity (its dearest state: a killed band at rest is
+// not computed). Reports seconds of audio rendered per CPU second
 // ("x_realtime") at three block sizes.
 #include "engine/AuxInFifo.h"
 #include "engine/Deck.h"
+#include "engine/DeckEq.h"
 #include "engine/MixerState.h"
 #include "engine/RealTime.h"
 #include "engine/Render.h"
@@ -96,7 +99,7 @@ struct Scene {
     }
 };
 
-void BM_RenderFullMix(benchmark::State& state)
+void renderFullMix(benchmark::State& state, bool deckEqOn)
 {
     const auto bytes = static_cast<uint32_t>(state.range(0));
     // Google Benchmark calls this several times while it sizes the run: build once per size.
@@ -106,6 +109,13 @@ void BM_RenderFullMix(benchmark::State& state)
         scene.build(bytes);
         builtFor = bytes;
     }
+    resetDeckEq();
+    if (deckEqOn)
+        for (uint32_t id = 0; id < 2; ++id) {
+            setDeckEq(DeckId(id), EqBand::Low, 0.8);
+            setDeckEq(DeckId(id), EqBand::Mid, 0.35);
+            setDeckEq(DeckId(id), EqBand::High, 0.3);
+        }
     enableFlushToZero();
     std::vector<int16_t> out(bytes / 2);
     for (auto _ : state) {
@@ -119,7 +129,11 @@ void BM_RenderFullMix(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
 }
 
+void BM_RenderFullMix(benchmark::State& state) { renderFullMix(state, false); }
+void BM_RenderFullMixDeckEq(benchmark::State& state) { renderFullMix(state, true); }
+
 BENCHMARK(BM_RenderFullMix)->Arg(1024)->Arg(8192)->Arg(32768)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderFullMixDeckEq)->Arg(1024)->Arg(8192)->Arg(32768)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "engine/MixerState.h"
 
 #include "engine/AuxInFifo.h"
+#include "engine/DeckEq.h"
 #include "engine/EffectRepeat.h"
 #include "engine/FadeCurve.h"
 #include "engine/LevelMeters.h"
@@ -109,6 +110,7 @@ void resetEngineToDefaults()
     mixer.crossFader = kDefaultCrossFader;
     mixer.masterFader = kDefaultMasterFader;
     mixer.monitorFader = kDefaultMonitorFader;
+    resetDeckEq();
     resetEngineState();
 }
 

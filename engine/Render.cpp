@@ -463,6 +463,10 @@ void renderBlock(int16_t* out, uint32_t bytes)
                 if (mixer.filterAmount[id].load() < 1.0)
                     deckOut[id] = deckFilterStep(work[id].filter, decks[id].filterCutoff,
                                                  mixer.filterMode[id], deckOut[id]);
+                // The deck's EQ only while a band is off unity or still moving back.
+                DeckEqState& eqState = renderState.deck[id].eq;
+                if (!deckEqResting(eqState, deckEqControls[id])) [[unlikely]]
+                    deckOut[id] = deckEqStep(eqState, deckEqControls[id], deckOut[id]);
             }
 
             masterGain = slewToward(masterGain, mixer.masterTarget);

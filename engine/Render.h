@@ -15,6 +15,7 @@
 // stores control values in the mixer (MixerState.h) and reads the level meters
 // (LevelMeters.h). renderState belongs to the master audio thread: other threads read
 // only blockBytesRendered, and start-up resets it while no audio runs.
+#include "engine/DeckEq.h"
 #include "engine/DeckFilter.h"
 #include "engine/MasterEq.h"
 #include "engine/Shared.h"
@@ -32,6 +33,7 @@ struct DeckRenderState {
     DeckFilterState filter;
     StereoFrame tap{0.0, 0.0};      // phaser tap output
     SpliceState splice;
+    DeckEqState eq;
 };
 
 struct RenderState {
