@@ -117,6 +117,13 @@ void plainKey(int key, bool ctrl)
         showLamp(Skin::VoiceOverLamp, mixer.voiceOverOn != 0);
         break;
     case Qt::Key_X: sendCommand(Command::CrossFade); break;
+    // The EQ kills: Y, H, N high, mid, low of Deck A; U, J, K those of Deck B.
+    case Qt::Key_Y: sendCommand(Command::KillHighDeckA); break;
+    case Qt::Key_H: sendCommand(Command::KillMidDeckA); break;
+    case Qt::Key_N: sendCommand(Command::KillLowDeckA); break;
+    case Qt::Key_U: sendCommand(Command::KillHighDeckB); break;
+    case Qt::Key_J: sendCommand(Command::KillMidDeckB); break;
+    case Qt::Key_K: sendCommand(Command::KillLowDeckB); break;
     case Qt::Key_Semicolon: toggleTimeStretch(current); break;
     case Qt::Key_QuoteLeft:
     case Qt::Key_Backslash: stretchMore(current); break;

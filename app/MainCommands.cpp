@@ -23,6 +23,7 @@
 #include "cd/BurnDialog.h"
 #include "cd/ImportCdDialog.h"
 #include "engine/DeckEffects.h"
+#include "engine/DeckEq.h"
 #include "engine/DeckLoader.h"
 #include "engine/EngineFlags.h"
 #include "engine/Recorder.h"
@@ -44,6 +45,7 @@
 #include "library/RecordingCommand.h"
 #include "sampler/SamplerPanel.h"
 #include "ui/ChooseFiles.h"
+#include "ui/DeckEqFile.h"
 #include "ui/FileLists.h"
 #include "ui/ImportProgressWindow.h"
 #include "ui/Settings.h"
@@ -71,6 +73,20 @@ DeckId regionDeck()
 {
     const int n = HoveredControl;
     return n == Skin::WaveStripA || n == Skin::TurntableA ? DeckA : DeckB;
+}
+
+// A kill on or off, kept in deckeq.txt and told in the deck's status field.
+void toggleEqKill(DeckId id, EqBand band)
+{
+    const bool on = deckEqControls[id].kill[uint32_t(band)].load() == 0;
+    setDeckEqKill(id, band, on);
+    StoreDeckEq();
+    constexpr const char* names[kEqBands] = {"Low", "Mid", "High"};
+    char text[48];
+    std::snprintf(text, sizeof text, "%s - %s Kill: %s", id == DeckA ? "Deck A" : "Deck B",
+                  names[uint32_t(band)], on ? "(ON)" : "(OFF)");
+    if (shellServices.showStatusText)
+        shellServices.showStatusText(id == DeckA ? 1 : 2, text);
 }
 
 // The strip under the mouse (96, 97), or -1.
@@ -399,6 +415,12 @@ const CommandRow CommandTable[] = {
     {Command::VolumeMixer, startVolumeMixer},
     {Command::RestartAudio, restartAudio},
     {Command::PopupHelp, togglePopupHelp},
+    {Command::KillLowDeckA, [] { toggleEqKill(DeckA, EqBand::Low); }},
+    {Command::KillMidDeckA, [] { toggleEqKill(DeckA, EqBand::Mid); }},
+    {Command::KillHighDeckA, [] { toggleEqKill(DeckA, EqBand::High); }},
+    {Command::KillLowDeckB, [] { toggleEqKill(DeckB, EqBand::Low); }},
+    {Command::KillMidDeckB, [] { toggleEqKill(DeckB, EqBand::Mid); }},
+    {Command::KillHighDeckB, [] { toggleEqKill(DeckB, EqBand::High); }},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/SkinPointer.h"
 #include "app/SkinResources.h"
 #include "engine/Deck.h"
+#include "engine/DeckEq.h"
 #include "ui/Settings.h"
 
 #include <QAction>
@@ -187,6 +188,12 @@ const CheckedItem CheckedItems[] = {
     {Command::LoadCommitAuto, [] { return Settings.loadCommitMode == 2; }},
     {Command::AutoDj, [] { return AutoDjState.enabled != 0; }},
     {Command::PopupHelp, [] { return Settings.popupHelp != 0; }},
+    {Command::KillLowDeckA, [] { return deckEqControls[DeckA].kill[0] != 0; }},
+    {Command::KillMidDeckA, [] { return deckEqControls[DeckA].kill[1] != 0; }},
+    {Command::KillHighDeckA, [] { return deckEqControls[DeckA].kill[2] != 0; }},
+    {Command::KillLowDeckB, [] { return deckEqControls[DeckB].kill[0] != 0; }},
+    {Command::KillMidDeckB, [] { return deckEqControls[DeckB].kill[1] != 0; }},
+    {Command::KillHighDeckB, [] { return deckEqControls[DeckB].kill[2] != 0; }},
 };
 
 const CheckedItem* checkedItem(Command command)
@@ -336,7 +343,16 @@ void fill(QMenu* menu, int position)
                          std::nullopt,
                          {RegionItems[0], RegionItems[1], RegionItems[2], RegionItems[3], RegionItems[4]}},
                         {"Loop Selection", Command::LoopSelection},
-                        {"Edit Selection / Regions", Command::EditSelection}});
+                        {"Edit Selection / Regions", Command::EditSelection},
+                        Separator,
+                        {"EQ Kills",
+                         std::nullopt,
+                         {{"Deck A Low", Command::KillLowDeckA},
+                          {"Deck A Mid", Command::KillMidDeckA},
+                          {"Deck A High", Command::KillHighDeckA},
+                          {"Deck B Low", Command::KillLowDeckB},
+                          {"Deck B Mid", Command::KillMidDeckB},
+                          {"Deck B High", Command::KillHighDeckB}}}});
         break;
     case ArchiveListMenu:
         addItems(menu, {{"Load", Command::LoadPlaylistFile},

@@ -49,6 +49,7 @@
 #include "resources/FirstRunContent.h"
 #include "resources/ProgramIcon.h"
 #include "sampler/SampleProcessing.h"
+#include "ui/DeckEqFile.h"
 #include "ui/FileLists.h"
 #include "ui/SavedControls.h"
 #include "ui/Settings.h"
@@ -302,6 +303,7 @@ void startApplication()
     // against them. The library then lends the loader its share of the services.
     OutputDeviceCount = audioDeviceCount(AudioDeviceKind::Output);
     loadSettings();
+    loadDeckEq();
     bindDeckLoaderToLibrary();
 
     // The turntable animation step follows the animation setting.

@@ -94,10 +94,23 @@ enum class Command : int32_t {
     PopupHelp = 40274,
     // Beyond the program's first commands: numbered from 41001.
     RenderAutoDjMix = 41001,
+    // The decks' EQ kills, one toggle per band.
+    KillLowDeckA = 41300,
+    KillMidDeckA = 41301,
+    KillHighDeckA = 41302,
+    KillLowDeckB = 41303,
+    KillMidDeckB = 41304,
+    KillHighDeckB = 41305,
 };
 
 // The number a menu action carries.
 inline constexpr int32_t commandNumber(Command command) { return int32_t(command); }
+
+// The kill toggle of a deck's EQ band (0 low, 1 mid, 2 high).
+inline constexpr Command eqKillCommand(int deck, int band)
+{
+    return Command(int32_t(Command::KillLowDeckA) + 3 * deck + band);
+}
 
 // The load of deck 0 (A) or 1 (B)'s parked path.
 inline constexpr Command loadParkedCommand(int deck)

@@ -6,9 +6,11 @@
 #include "app/PlaylistPanel.h"
 #include "app/SkinPointer.h"
 #include "engine/DeckEffects.h"
+#include "engine/DeckEq.h"
 #include "engine/MixerState.h"
 #include "engine/Transport.h"
 #include "library/Playlist.h"
+#include "ui/DeckEqFile.h"
 #include "ui/FileLists.h"
 
 namespace commandstest {
@@ -173,6 +175,43 @@ TEST_F(KeyMapTest, FadeKeysNeedALevelFaderUnderTheMouse)
     key(Qt::Key_O);
     EXPECT_EQ(decks[1].autoFade, 2u);
     EXPECT_DOUBLE_EQ(controlValue(35), 0.0);
+}
+
+// Y, H, N kill Deck A's high, mid and low bands, U, J, K Deck B's; a second press undoes
+// a kill; what is on is kept in deckeq.txt for the next run.
+TEST_F(KeyMapTest, EqKillKeysToggleTheirBandAndAreKept)
+{
+    resetDeckEq();
+    const struct {
+        int key;
+        DeckId deck;
+        uint32_t band;
+        const char* status;
+    } cases[] = {
+        {Qt::Key_Y, DeckA, 2, "Deck A - High Kill: (ON)"}, {Qt::Key_H, DeckA, 1, "Deck A - Mid Kill: (ON)"},
+        {Qt::Key_N, DeckA, 0, "Deck A - Low Kill: (ON)"},  {Qt::Key_U, DeckB, 2, "Deck B - High Kill: (ON)"},
+        {Qt::Key_J, DeckB, 1, "Deck B - Mid Kill: (ON)"},  {Qt::Key_K, DeckB, 0, "Deck B - Low Kill: (ON)"},
+    };
+    uint32_t killed = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        key(c.key);
+        ++killed;
+        EXPECT_EQ(deckEqControls[c.deck].kill[c.band].load(), 1u);
+        EXPECT_EQ(TheMainWindow->statusText(c.deck == DeckA ? 1 : 2).toStdString(), c.status);
+        uint32_t on = 0;
+        for (const DeckEqControls& deck : deckEqControls)
+            for (const auto& kill : deck.kill)
+                on += kill.load();
+        EXPECT_EQ(on, killed);
+    }
+    resetDeckEq();
+    LoadDeckEq();
+    for (const auto& c : cases)
+        EXPECT_EQ(deckEqControls[c.deck].kill[c.band].load(), 1u) << c.status;
+    key(Qt::Key_J);
+    EXPECT_EQ(deckEqControls[DeckB].kill[1].load(), 0u);
+    EXPECT_EQ(TheMainWindow->statusText(2).toStdString(), "Deck B - Mid Kill: (OFF)");
 }
 
 }  // namespace

@@ -1,0 +1,70 @@
+// The decks' EQ kept across runs in deckeq.txt: what is stored comes back, and a damaged
+// line leaves only its own band at the centre.
+#include "engine/DeckEq.h"
+#include "tests/support/TestHome.h"
+#include "ui/DeckEqFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+struct BandState {
+    DeckId deck;
+    EqBand band;
+    double value;
+    uint32_t kill;
+};
+
+void expectBands(std::initializer_list<BandState> bands)
+{
+    for (const BandState& b : bands) {
+        SCOPED_TRACE(testing::Message() << "deck " << b.deck << " band " << uint32_t(b.band));
+        EXPECT_EQ(deckEqControls[b.deck].value[uint32_t(b.band)].load(), b.value);
+        EXPECT_EQ(deckEqControls[b.deck].kill[uint32_t(b.band)].load(), b.kill);
+    }
+}
+
+TEST(DeckEqFile, StoredKnobsAndKillsComeBack)
+{
+    resetDeckEq();
+    setDeckEq(DeckA, EqBand::Low, 0.25);
+    setDeckEq(DeckB, EqBand::Mid, 0.875);
+    setDeckEqKill(DeckB, EqBand::High, true);
+    ASSERT_TRUE(StoreDeckEq());
+    resetDeckEq();
+    LoadDeckEq();
+    expectBands({{DeckA, EqBand::Low, 0.25, 0}, {DeckA, EqBand::Mid, 0.5, 0}, {DeckA, EqBand::High, 0.5, 0},
+                 {DeckB, EqBand::Low, 0.5, 0}, {DeckB, EqBand::Mid, 0.875, 0}, {DeckB, EqBand::High, 0.5, 1}});
+    EXPECT_EQ(deckEqControls[DeckB].gainTarget[2].load(), 0.0);
+    EXPECT_EQ(deckEqControls[DeckA].atUnity.load(), 0u);
+}
+
+TEST(DeckEqFile, DamagedLinesLeaveTheirBandAtTheCentre)
+{
+    setDeckEqKill(DeckA, EqBand::High, true);  // whatever ran before the load is forgotten
+    std::ofstream(testsupport::homePath("deckeq.txt")) << "a.low=0.375 kill=0\n"
+                                                       << "b.mid=nan kill=1\n"
+                                                       << "a.high=7 kill=0\n"
+                                                       << "garbage\n"
+                                                       << "b.low=0.625 kill=5\n"
+                                                       << "c.low=0.125 kill=1\n"
+                                                       << "b.treble=0.25 kill=1\n"
+                                                       << "a.mid=0.75 kill=1";
+    LoadDeckEq();
+    expectBands({{DeckA, EqBand::Low, 0.375, 0}, {DeckA, EqBand::Mid, 0.75, 1}, {DeckA, EqBand::High, 0.5, 0},
+                 {DeckB, EqBand::Low, 0.5, 0}, {DeckB, EqBand::Mid, 0.5, 0}, {DeckB, EqBand::High, 0.5, 0}});
+    EXPECT_EQ(deckEqControls[DeckB].atUnity.load(), 1u);
+}
+
+TEST(DeckEqFile, AMissingFileIsTheCentreAndAnUnwritableFolderIsReported)
+{
+    setDeckEq(DeckB, EqBand::Low, 0.0);
+    LoadDeckEq();
+    EXPECT_EQ(deckEqControls[DeckB].atUnity.load(), 1u);
+    std::filesystem::create_directory(testsupport::homePath("deckeq.txt.new"));
+    EXPECT_FALSE(StoreDeckEq());
+}
+
+}  // namespace
