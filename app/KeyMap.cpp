@@ -6,6 +6,7 @@
 #include "app/SkinControl.h"
 #include "app/SkinDraw.h"
 #include "app/SkinPointer.h"
+#include "engine/BeatLoop.h"
 #include "engine/DeckEffects.h"
 #include "engine/MixerState.h"
 #include "engine/Transport.h"
@@ -117,6 +118,16 @@ void plainKey(int key, bool ctrl)
         showLamp(Skin::VoiceOverLamp, mixer.voiceOverOn != 0);
         break;
     case Qt::Key_X: sendCommand(Command::CrossFade); break;
+    // Beat loops of the current deck: R takes 4 beats (and leaves a playing loop), Q
+    // halves, W doubles.
+    case Qt::Key_R:
+        if (decks[current].loopOn.load())
+            exitLoop(current);
+        else
+            beatLoop(current, 4.0);
+        break;
+    case Qt::Key_Q: halveLoop(current); break;
+    case Qt::Key_W: doubleLoop(current); break;
     // The EQ kills: Y, H, N high, mid, low of Deck A; U, J, K those of Deck B.
     case Qt::Key_Y: sendCommand(Command::KillHighDeckA); break;
     case Qt::Key_H: sendCommand(Command::KillMidDeckA); break;

@@ -22,6 +22,7 @@
 #include "app/UserGuide.h"
 #include "cd/BurnDialog.h"
 #include "cd/ImportCdDialog.h"
+#include "engine/BeatLoop.h"
 #include "engine/DeckEffects.h"
 #include "engine/DeckEq.h"
 #include "engine/DeckLoader.h"
@@ -421,6 +422,17 @@ const CommandRow CommandTable[] = {
     {Command::KillLowDeckB, [] { toggleEqKill(DeckB, EqBand::Low); }},
     {Command::KillMidDeckB, [] { toggleEqKill(DeckB, EqBand::Mid); }},
     {Command::KillHighDeckB, [] { toggleEqKill(DeckB, EqBand::High); }},
+    {Command::BeatLoopQuarter, [] { beatLoop(regionDeck(), 0.25); }},
+    {Command::BeatLoopHalf, [] { beatLoop(regionDeck(), 0.5); }},
+    {Command::BeatLoop1, [] { beatLoop(regionDeck(), 1.0); }},
+    {Command::BeatLoop2, [] { beatLoop(regionDeck(), 2.0); }},
+    {Command::BeatLoop4, [] { beatLoop(regionDeck(), 4.0); }},
+    {Command::BeatLoop8, [] { beatLoop(regionDeck(), 8.0); }},
+    {Command::BeatLoop16, [] { beatLoop(regionDeck(), 16.0); }},
+    {Command::BeatLoop32, [] { beatLoop(regionDeck(), 32.0); }},
+    {Command::HalveLoop, [] { halveLoop(regionDeck()); }},
+    {Command::DoubleLoop, [] { doubleLoop(regionDeck()); }},
+    {Command::ExitLoop, [] { exitLoop(regionDeck()); }},
 };
 
 }  // namespace

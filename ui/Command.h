@@ -101,6 +101,18 @@ enum class Command : int32_t {
     KillLowDeckB = 41303,
     KillMidDeckB = 41304,
     KillHighDeckB = 41305,
+    // Beat loops of the deck under the mouse: 1/4 to 32 beats, halve, double, leave.
+    BeatLoopQuarter = 41310,
+    BeatLoopHalf = 41311,
+    BeatLoop1 = 41312,
+    BeatLoop2 = 41313,
+    BeatLoop4 = 41314,
+    BeatLoop8 = 41315,
+    BeatLoop16 = 41316,
+    BeatLoop32 = 41317,
+    HalveLoop = 41318,
+    DoubleLoop = 41319,
+    ExitLoop = 41320,
 };
 
 // The number a menu action carries.

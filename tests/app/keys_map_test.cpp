@@ -214,5 +214,28 @@ TEST_F(KeyMapTest, EqKillKeysToggleTheirBandAndAreKept)
     EXPECT_EQ(TheMainWindow->statusText(2).toStdString(), "Deck B - Mid Kill: (OFF)");
 }
 
+// R loops 4 beats of the current deck from the nearest beat and leaves a playing loop;
+// Q halves it and W doubles it.
+TEST_F(KeyMapTest, BeatLoopKeysLoopHalveDoubleAndLeave)
+{
+    loadDeckWith(0, 12.0);
+    Deck& deck = decks[0];
+    deck.bpm = 120.0;     // a beat is 88200 bytes
+    deck.markerCount = 1; // no markers past the first: the tempo's grid from the start
+    deck.playPos = deck.startPos + 500000.0;  // 5.67 beats in
+    key(Qt::Key_R);
+    EXPECT_EQ(deck.loopOn.load(), 1u);
+    EXPECT_DOUBLE_EQ(deck.loopStart - deck.startPos, 6 * 88200.0);
+    EXPECT_DOUBLE_EQ(deck.loopEnd - deck.loopStart, 4 * 88200.0);
+    key(Qt::Key_Q);
+    EXPECT_DOUBLE_EQ(deck.loopEnd - deck.loopStart, 2 * 88200.0);
+    key(Qt::Key_W);
+    key(Qt::Key_W);
+    EXPECT_DOUBLE_EQ(deck.loopEnd - deck.loopStart, 8 * 88200.0);
+    key(Qt::Key_R);
+    EXPECT_EQ(deck.loopOn.load(), 0u);
+    EXPECT_DOUBLE_EQ(deck.loopEnd - deck.loopStart, 8 * 88200.0);
+}
+
 }  // namespace
 }  // namespace commandstest
