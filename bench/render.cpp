@@ -1,8 +1,7 @@
 // The master render with everything on: both decks playing with their filters, the phaser
 // on Deck A, time-stretch on Deck B, the master EQ, all eight sampler slots sounding and
 // the microphone ducking the decks; once with the decks' EQ at rest and once with both
-// decks' EQ working with every band off unity (its dearest state: a killed band at rest is
-// not computed). Reports seconds of audio rendered per CPU second
+// decks' EQ working with every band off unity. Reports seconds of audio rendered per CPU second
 // ("x_realtime") at three block sizes.
 #include "engine/AuxInFifo.h"
 #include "engine/Deck.h"

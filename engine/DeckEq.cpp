@@ -14,13 +14,19 @@ struct Biquad {
     Stereo b0, a1, a2;
 };
 
-struct Crossover {
-    Biquad lowPass[kEqSections];
-    Biquad highPass[kEqSections];
+// An all-pass section: (a2 + a1 z^-1 + z^-2) / (1 + a1 z^-1 + a2 z^-2).
+struct AllPass {
+    Stereo a1, a2;
 };
 
-// Butterworth sections of the 4th order, twice over: an 8th-order Linkwitz-Riley pair
-// (bilinear transform with the cut-off prewarped).
+struct Crossover {
+    Biquad lowPass[kEqSections];
+    AllPass allPass[kEqAllPassSections];
+};
+
+// Butterworth sections of the 4th order, twice over: the low-pass of an 8th-order
+// Linkwitz-Riley pair, and the all-pass that the pair sums to: the 4th-order Butterworth
+// denominator's mirror over itself (bilinear transform with the cut-off prewarped).
 Crossover crossoverAt(double hz)
 {
     const double w = 2.0 * std::numbers::pi * hz / 44100.0;
@@ -34,7 +40,8 @@ Crossover crossoverAt(double hz)
         const Stereo a1 = both(-2.0 * cosw / a0);
         const Stereo a2 = both((1.0 - alpha) / a0);
         c.lowPass[k] = {both((1.0 - cosw) / 2.0 / a0), a1, a2};
-        c.highPass[k] = {both((1.0 + cosw) / 2.0 / a0), a1, a2};
+        if (k < kEqAllPassSections)
+            c.allPass[k] = {a1, a2};
     }
     return c;
 }
@@ -42,15 +49,25 @@ Crossover crossoverAt(double hz)
 const Crossover lowCrossover = crossoverAt(kEqLowCrossover);
 const Crossover highCrossover = crossoverAt(kEqHighCrossover);
 
-// The four sections in a row (transposed direct form II); kSign is +1 for the low-pass.
-template <int kSign>
-inline Stereo cascade(const Biquad (&f)[kEqSections], BiquadLanes (&s)[kEqSections], Stereo x)
+// The low-pass sections in a row (transposed direct form II).
+inline Stereo lowPass(const Biquad (&f)[kEqSections], BiquadLanes (&s)[kEqSections], Stereo x)
 {
     for (uint32_t k = 0; k < kEqSections; ++k) {
         const Stereo t = f[k].b0 * x;
         const Stereo y = t + s[k].s1;
-        s[k].s1 = (kSign > 0 ? t + t : -(t + t)) - f[k].a1 * y + s[k].s2;
+        s[k].s1 = (t + t) - f[k].a1 * y + s[k].s2;
         s[k].s2 = t - f[k].a2 * y;
+        x = y;
+    }
+    return x;
+}
+
+inline Stereo allPass(const AllPass (&f)[kEqAllPassSections], BiquadLanes (&s)[kEqAllPassSections], Stereo x)
+{
+    for (uint32_t k = 0; k < kEqAllPassSections; ++k) {
+        const Stereo y = f[k].a2 * x + s[k].s1;
+        s[k].s1 = f[k].a1 * (x - y) + s[k].s2;
+        s[k].s2 = x - f[k].a2 * y;
         x = y;
     }
     return x;
@@ -131,15 +148,10 @@ Stereo deckEqStep(DeckEqState& s, const DeckEqControls& c, Stereo x)
     }
     s.wet = slew(s.wet, atRest && c.atUnity.load() ? 0.0 : 1.0, kWetStep);
 
-    // A band whose gain has come to rest at 0 is not computed.
-    const Stereo zero{0.0, 0.0};
-    const bool lowOn = s.gain[0] != 0.0 || c.gainTarget[0].load() != 0.0;
-    const bool midOn = s.gain[1] != 0.0 || c.gainTarget[1].load() != 0.0;
-    const bool highOn = s.gain[2] != 0.0 || c.gainTarget[2].load() != 0.0;
-    const Stereo low = lowOn ? cascade<1>(lowCrossover.lowPass, s.lowPass, x) : zero;
-    const Stereo rest = cascade<-1>(lowCrossover.highPass, s.lowCut, x);
-    const Stereo mid = midOn ? cascade<1>(highCrossover.lowPass, s.midPass, rest) : zero;
-    const Stereo high = highOn ? cascade<-1>(highCrossover.highPass, s.highPass, rest) : zero;
+    const Stereo low = lowPass(lowCrossover.lowPass, s.lowPass, x);
+    const Stereo rest = allPass(lowCrossover.allPass, s.lowAllPass, x) - low;
+    const Stereo mid = lowPass(highCrossover.lowPass, s.midPass, rest);
+    const Stereo high = allPass(highCrossover.allPass, s.highAllPass, rest) - mid;
     const Stereo eq = low * s.gain[0] + mid * s.gain[1] + high * s.gain[2];
     return s.wet == 1.0 ? eq : x + (eq - x) * s.wet;
 }

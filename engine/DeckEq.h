@@ -2,7 +2,7 @@
 // The per-deck three-band isolator EQ: low, mid and high with a kill per band.
 //
 // The bands are split by two Linkwitz-Riley crossovers of the 8th order (48 dB per
-// octave) at 300 Hz and 4000 Hz, so that a band at zero is gone from its own range (a
+// octave) at 300 Hz and 4000 Hz, the second on what the first passes above it, so that a band at zero is gone from its own range (a
 // kill takes a tone in the middle of its band down by far more than 60 dB), and their sum
 // at unity is flat in level. Each band's gain comes from its knob: 0 at the bottom,
 // unity at the centre, +6 dB at the top; a kill holds it at 0 whatever the knob says.
@@ -59,13 +59,16 @@ struct BiquadLanes {
 };
 
 inline constexpr uint32_t kEqSections = 4;  // an 8th-order Linkwitz-Riley filter
+inline constexpr uint32_t kEqAllPassSections = 2;  // the 4th-order all-pass of its sum
 
 // The render's state for one deck's EQ.
 struct DeckEqState {
-    BiquadLanes lowPass[kEqSections];   // at the low crossover: the low band
-    BiquadLanes lowCut[kEqSections];    // at the low crossover: mid and high
-    BiquadLanes midPass[kEqSections];   // at the high crossover, after lowCut: the mid band
-    BiquadLanes highPass[kEqSections];  // at the high crossover, after lowCut: the high band
+    // Each crossover's high-pass output is its all-pass output less its low-pass output
+    // (the two halves of a Linkwitz-Riley pair sum to an all-pass).
+    BiquadLanes lowPass[kEqSections];         // at the low crossover: the low band
+    BiquadLanes lowAllPass[kEqAllPassSections];
+    BiquadLanes midPass[kEqSections];         // at the high crossover, on mid and high
+    BiquadLanes highAllPass[kEqAllPassSections];
     double gain[kEqBands] = {1.0, 1.0, 1.0};
     double wet = 0.0;  // 0: the dry signal alone, 1: the EQ alone
 };
