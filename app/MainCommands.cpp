@@ -81,7 +81,7 @@ void toggleEqKill(DeckId id, EqBand band)
 {
     const bool on = deckEqControls[id].kill[uint32_t(band)].load() == 0;
     setDeckEqKill(id, band, on);
-    StoreDeckEq();
+    storeDeckEq();
     constexpr const char* names[kEqBands] = {"Low", "Mid", "High"};
     char text[48];
     std::snprintf(text, sizeof text, "%s - %s Kill: %s", id == DeckA ? "Deck A" : "Deck B",

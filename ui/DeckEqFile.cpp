@@ -12,12 +12,12 @@ constexpr const char* BandNames[kEqBands] = {"low", "mid", "high"};
 
 }  // namespace
 
-std::string DeckEqPath() { return ProgramFolder() + "deckeq.txt"; }
+std::string deckEqPath() { return programFolder() + "deckeq.txt"; }
 
-void LoadDeckEq()
+void loadDeckEq()
 {
     resetDeckEq();
-    std::ifstream in(DeckEqPath());
+    std::ifstream in(deckEqPath());
     std::string line;
     while (std::getline(in, line)) {
         char deck = 0;
@@ -37,9 +37,9 @@ void LoadDeckEq()
     }
 }
 
-bool StoreDeckEq()
+bool storeDeckEq()
 {
-    const std::string path = DeckEqPath();
+    const std::string path = deckEqPath();
     const std::string part = path + ".new";
     {
         std::ofstream out(part, std::ios::trunc);

@@ -5,9 +5,9 @@
 #include <string>
 
 // Sets both decks' EQ from deckeq.txt (the centre, no kills, where it says nothing).
-void LoadDeckEq();
+void loadDeckEq();
 // Writes deckeq.txt from the engine's values; false when it cannot be written.
-bool StoreDeckEq();
+bool storeDeckEq();
 
 // The file's path.
-std::string DeckEqPath();
+std::string deckEqPath();

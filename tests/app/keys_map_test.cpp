@@ -206,7 +206,7 @@ TEST_F(KeyMapTest, EqKillKeysToggleTheirBandAndAreKept)
         EXPECT_EQ(on, killed);
     }
     resetDeckEq();
-    LoadDeckEq();
+    loadDeckEq();
     for (const auto& c : cases)
         EXPECT_EQ(deckEqControls[c.deck].kill[c.band].load(), 1u) << c.status;
     key(Qt::Key_J);

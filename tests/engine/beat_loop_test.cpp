@@ -1,7 +1,7 @@
 // Beat loops through the real render: the length from the tempo to the frame, the start on
 // the nearest beat marker, halving, doubling and leaving.
 #include "engine/BeatLoop.h"
-#include "tests/engine/RenderFixture.h"
+#include "tests/engine/render_fixture.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The decks' three-band EQ through the real render: kills, knob law, no clicks and a rest
 // at unity that leaves every bit alone.
 #include "engine/DeckEq.h"
-#include "tests/engine/RenderFixture.h"
+#include "tests/engine/render_fixture.h"
 
 #include <algorithm>
 #include <cmath>

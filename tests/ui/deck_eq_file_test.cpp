@@ -1,7 +1,7 @@
 // The decks' EQ kept across runs in deckeq.txt: what is stored comes back, and a damaged
 // line leaves only its own band at the centre.
 #include "engine/DeckEq.h"
-#include "tests/support/TestHome.h"
+#include "tests/support/test_home.h"
 #include "ui/DeckEqFile.h"
 
 #include <gtest/gtest.h>
@@ -32,9 +32,9 @@ TEST(DeckEqFile, StoredKnobsAndKillsComeBack)
     setDeckEq(DeckA, EqBand::Low, 0.25);
     setDeckEq(DeckB, EqBand::Mid, 0.875);
     setDeckEqKill(DeckB, EqBand::High, true);
-    ASSERT_TRUE(StoreDeckEq());
+    ASSERT_TRUE(storeDeckEq());
     resetDeckEq();
-    LoadDeckEq();
+    loadDeckEq();
     expectBands({{DeckA, EqBand::Low, 0.25, 0}, {DeckA, EqBand::Mid, 0.5, 0}, {DeckA, EqBand::High, 0.5, 0},
                  {DeckB, EqBand::Low, 0.5, 0}, {DeckB, EqBand::Mid, 0.875, 0}, {DeckB, EqBand::High, 0.5, 1}});
     EXPECT_EQ(deckEqControls[DeckB].gainTarget[2].load(), 0.0);
@@ -52,7 +52,7 @@ TEST(DeckEqFile, DamagedLinesLeaveTheirBandAtTheCentre)
                                                        << "c.low=0.125 kill=1\n"
                                                        << "b.treble=0.25 kill=1\n"
                                                        << "a.mid=0.75 kill=1";
-    LoadDeckEq();
+    loadDeckEq();
     expectBands({{DeckA, EqBand::Low, 0.375, 0}, {DeckA, EqBand::Mid, 0.75, 1}, {DeckA, EqBand::High, 0.5, 0},
                  {DeckB, EqBand::Low, 0.5, 0}, {DeckB, EqBand::Mid, 0.5, 0}, {DeckB, EqBand::High, 0.5, 0}});
     EXPECT_EQ(deckEqControls[DeckB].atUnity.load(), 1u);
@@ -61,10 +61,10 @@ TEST(DeckEqFile, DamagedLinesLeaveTheirBandAtTheCentre)
 TEST(DeckEqFile, AMissingFileIsTheCentreAndAnUnwritableFolderIsReported)
 {
     setDeckEq(DeckB, EqBand::Low, 0.0);
-    LoadDeckEq();
+    loadDeckEq();
     EXPECT_EQ(deckEqControls[DeckB].atUnity.load(), 1u);
     std::filesystem::create_directory(testsupport::homePath("deckeq.txt.new"));
-    EXPECT_FALSE(StoreDeckEq());
+    EXPECT_FALSE(storeDeckEq());
 }
 
 }  // namespace
