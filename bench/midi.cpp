@@ -71,10 +71,13 @@ void BM_NoteToRender(benchmark::State& state)
             state.SkipWithError("the program did not find the controller's port");
             break;
         }
+        // Sent until it arrives: JACK may drop what comes while it connects the port.
         std::vector<unsigned char> first = {0xB0, 8, 0};
-        controller.sendMessage(&first);
-        while (mixer.crossFader != 0.0)
-            mainLoopPass();
+        for (int tries = 0; mixer.crossFader != 0.0 && tries < 1000; ++tries) {
+            controller.sendMessage(&first);
+            for (int pass = 0; pass < 10 && mixer.crossFader != 0.0; ++pass)
+                mainLoopPass();
+        }
         std::vector<double> ms;
         ms.reserve(Messages);
         int lost = 0;
