@@ -7,7 +7,7 @@
 #include "app/SkinMouse.h"
 #include "app/SkinPointer.h"
 #include "library/Playlist.h"
-#include "tests/support/special_files.h"
+#include "tests/support/not_regular_files.h"
 #include "ui/UserDialogs.h"
 
 #include <QDropEvent>

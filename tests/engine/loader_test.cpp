@@ -4,7 +4,7 @@
 #include "engine/ShellServices.h"
 #include "tests/engine/audio_fixtures.h"
 #include "tests/engine/deck_fixture.h"
-#include "tests/support/special_files.h"
+#include "tests/support/not_regular_files.h"
 #include "tests/support/test_home.h"
 
 #include "engine/AudioDevices.h"

@@ -5,7 +5,7 @@
 #include "library/Import.h"
 #include "library/MediaPool.h"
 #include "library/Playlist.h"
-#include "tests/support/special_files.h"
+#include "tests/support/not_regular_files.h"
 #include "tests/support/test_home.h"
 #include "tests/support/wav_header.h"
 #include "ui/Settings.h"

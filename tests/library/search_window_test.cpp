@@ -10,7 +10,7 @@
 #include "library/SearchResults.h"
 #include "tests/library/search_media_files.h"
 #include "tests/support/modal_driver.h"
-#include "tests/support/special_files.h"
+#include "tests/support/not_regular_files.h"
 #include "tests/support/test_home.h"
 #include "ui/DialogBuilder.h"
 #include "ui/Settings.h"

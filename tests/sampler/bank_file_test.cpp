@@ -1,6 +1,6 @@
 #include "sampler/BankFile.h"
 #include "tests/sampler/sampler_test_bank.h"
-#include "tests/support/special_files.h"
+#include "tests/support/not_regular_files.h"
 
 #include <cstdio>
 #include <fstream>

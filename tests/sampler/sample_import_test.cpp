@@ -4,7 +4,7 @@
 #include "tests/sampler/sampler_fixtures.h"
 #include "tests/sampler/sampler_test_bank.h"
 #include "tests/support/audio_type_files.h"
-#include "tests/support/special_files.h"
+#include "tests/support/not_regular_files.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "library/Playlist.h"
 #include "library/PlaylistFile.h"
 #include "library/SearchResults.h"
-#include "tests/support/special_files.h"
+#include "tests/support/not_regular_files.h"
 #include "tests/support/test_home.h"
 
 #include <gtest/gtest.h>
